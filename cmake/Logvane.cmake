@@ -1,0 +1,43 @@
+# Helpers shared by every folder's CMakeLists.txt.
+
+# Adds each direct child of the calling folder that holds a CMakeLists.txt.
+function(logvane_add_children)
+  file(GLOB children LIST_DIRECTORIES true "${CMAKE_CURRENT_SOURCE_DIR}/*")
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY "${child}" AND EXISTS "${child}/CMakeLists.txt")
+      add_subdirectory("${child}")
+    endif()
+  endforeach()
+endfunction()
+
+# logvane_library(NAME [DEPS lib...]) builds a static library from the
+# .cpp files of the calling folder (not its subfolders).
+function(logvane_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  add_library(${name} STATIC ${sources})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} Threads::Threads)
+endfunction()
+
+# logvane_test(NAME SOURCES file... [LIBS lib...]) builds one GoogleTest
+# executable and registers its tests with CTest. Tests run from the build
+# folder; LOGVANE_SHARED_DATA points at the real files of other programs.
+function(logvane_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    LOGVANE_SHARED_DATA="${LOGVANE_SHARED_DATA}"
+    LOGVANE_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 300)
+endfunction()
+
+# logvane_test_folder(NAME [LIBS lib...]) makes one test executable of all
+# .cpp files of the calling folder.
+function(logvane_test_folder name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  logvane_test(${name} SOURCES ${sources} LIBS ${ARG_LIBS})
+endfunction()
