@@ -1,0 +1,120 @@
+#include "formats/igc/IgcFileIo.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <system_error>
+
+namespace logvane::formats::igc {
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+int ErrnoOr(int fallback) { return errno != 0 ? errno : fallback; }
+
+}  // namespace
+
+void ReportSystemError(ui::MessageBoxes& ui, std::string caption, int errorNumber) {
+  ui.showMessage(ui::Message{std::system_category().message(errorNumber), std::move(caption),
+                             ui::Buttons::Ok, ui::Icon::Information, 0});
+}
+
+std::int32_t ReadWholeFile(ui::MessageBoxes& ui, const std::string& path, const FileReadTexts& texts,
+                           std::string& text) {
+  text.clear();
+  errno = 0;
+  FilePtr file(std::fopen(path.c_str(), "rb"));
+  if (!file) {
+    ReportSystemError(ui, texts.openFailed, ErrnoOr(ENOENT));
+    return -1;
+  }
+  errno = 0;
+  long size = -1;
+  if (std::fseek(file.get(), 0, SEEK_END) == 0) size = std::ftell(file.get());
+  if (size < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) {
+    ReportSystemError(ui, texts.sizeFailed, ErrnoOr(EIO));
+    return -1;
+  }
+  if (size == 0) {
+    // A directory opens on some systems and reports no size: reading tells.
+    errno = 0;
+    char probe = 0;
+    if (std::fread(&probe, 1, 1, file.get()) != 1 && std::ferror(file.get())) {
+      ReportSystemError(ui, texts.readFailed, ErrnoOr(EIO));
+      return -1;
+    }
+    ui::ShowError(ui, "File is empty", texts.emptyCaption);
+    return -1;
+  }
+  try {
+    text.resize(static_cast<std::size_t>(size));
+  } catch (const std::bad_alloc&) {
+    ReportSystemError(ui, texts.memoryFailed, ENOMEM);
+    return -1;
+  } catch (const std::length_error&) {
+    ReportSystemError(ui, texts.memoryFailed, ENOMEM);
+    return -1;
+  }
+  errno = 0;
+  const std::size_t got = std::fread(text.data(), 1, text.size(), file.get());
+  if (got != text.size()) {
+    // The file shrank while it was read, or the read failed.
+    const int error = std::ferror(file.get()) ? ErrnoOr(EIO) : EIO;
+    text.clear();
+    ReportSystemError(ui, texts.readFailed, error);
+    return -1;
+  }
+  return 0;
+}
+
+std::int32_t WriteFileReplacing(ui::MessageBoxes& ui, const std::string& path, std::string_view bytes) {
+  namespace fs = std::filesystem;
+  std::string temporary;
+  FilePtr file;
+  int error = EEXIST;
+  for (int attempt = 0; attempt < 100 && !file; ++attempt) {
+    temporary = path + ".part" + std::to_string(attempt);
+    errno = 0;
+    file.reset(std::fopen(temporary.c_str(), "wbx"));
+    if (!file) {
+      error = ErrnoOr(EIO);
+      if (error != EEXIST) break;
+    }
+  }
+  if (!file) {
+    ReportSystemError(ui, "Error opening file", error);
+    return -1;
+  }
+  errno = 0;
+  bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+  if (ok) ok = std::fflush(file.get()) == 0;
+  error = ErrnoOr(EIO);
+  std::FILE* raw = file.release();
+  errno = 0;
+  if (std::fclose(raw) != 0 && ok) {
+    ok = false;
+    error = ErrnoOr(EIO);
+  }
+  std::error_code ec;
+  if (ok) {
+    fs::rename(temporary, path, ec);
+    if (ec) {
+      ok = false;
+      error = ec.value();
+    }
+  }
+  if (!ok) {
+    fs::remove(temporary, ec);
+    ReportSystemError(ui, "File write error", error);
+    return -1;
+  }
+  return 0;
+}
+
+}  // namespace logvane::formats::igc
