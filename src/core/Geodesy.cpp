@@ -119,7 +119,10 @@ std::optional<double> GeodesicDistance(GeoPosition from, GeoPosition to) {
   const double sinU2 = std::sin(u2);
   const double cosU2 = std::cos(u2);
 
-  double bigL = to.longitude - from.longitude;
+  // The longitude difference is taken the short way round (-pi..pi): only
+  // its sine and cosine enter the formula, and the relative convergence test
+  // below is only as sharp as the millimetre when lambda stays small.
+  double bigL = std::remainder(to.longitude - from.longitude, 2.0 * kPi);
   if (std::fabs(bigL) < 1e-10) {
     bigL = 1e-10;
   }
