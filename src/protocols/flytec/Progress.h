@@ -1,0 +1,36 @@
+#pragma once
+// Progress of a track download: the remaining-time estimate and the status
+// texts shown while points arrive.
+
+#include <cstdint>
+#include <string>
+
+#include "core/GpsTime.h"
+
+namespace logvane::protocols::flytec {
+
+struct ProgressAnchors {
+  core::GpsTime firstPointTime = 0;
+  std::uint32_t expectedDuration = 0;  // seconds, from the track list
+  std::int32_t expectedPoints = 0;  // 0 = unknown
+  std::uint64_t firstPointTick = 0;  // milliseconds, when the first point arrived
+};
+
+inline constexpr std::int32_t kRemainingMax = 5999;
+
+// Whole seconds still to go, 0..5999, rounded. With an expected point count
+// the rate of points so far decides; otherwise the part of the listed
+// duration not yet covered by the point times.
+std::int32_t RemainingSeconds(const ProgressAnchors& anchors, std::int32_t count,
+                              core::GpsTime currentPointTime, std::uint64_t nowTick);
+
+// The status text after a point arrived, or empty when nothing is to be
+// shown: "Receiving track log" at the first point, then at 101, 201, ...
+// "Track position %" (latest track) or "Track position % (%m %s)" (listed
+// track, with the remaining minutes and seconds).
+std::string TrackPositionText(std::int32_t count, bool listMode, std::int32_t remainingSeconds);
+
+// Whether the count is one at which progress is reported (1, 101, 201, ...).
+inline bool IsProgressCount(std::int32_t count) { return count % 100 == 1; }
+
+}  // namespace logvane::protocols::flytec
