@@ -16,7 +16,7 @@ std::vector<TrackPoint> WithTimes(const std::vector<GpsTime>& times, std::uint32
     TrackPoint p;
     p.time = t;
     p.flags = flags;
-    p.latitude = static_cast<Semicircle>(t) * 3;
+    p.latitude = static_cast<Semicircle>(t % 1000003);  // tells the points apart
     points.push_back(p);
   }
   return points;
