@@ -131,8 +131,14 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
 
   const CommandEntry* command = FindCommand(rest.front());
   if (command == nullptr) {
-    err << kProgram << ": unknown command '" << rest.front() << "'\n";
+    const std::string message = "unknown command '" + rest.front() + "'";
+    err << kProgram << ": " << message << '\n';
     PrintGeneralUsage(err);
+    if (options.json) {
+      JsonObject json;
+      json.add("error", message);
+      out << json.text() << '\n';
+    }
     return kExitUsage;
   }
   if (help) {

@@ -13,8 +13,6 @@ namespace {
 
 using core::Axis;
 
-constexpr double kDegreesToRadians = 0.01745329251994;
-
 bool IsBlank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
 
 // One field of a command, with the caption and messages that name it.
@@ -184,8 +182,8 @@ int RunGeo(const std::vector<std::string>& args, const CliOptions& options, std:
   const core::GeoPosition position = core::UtmToLatLon(utm);
   if (options.json) {
     JsonObject json;
-    json.add("latitude_deg", position.latitude / kDegreesToRadians);
-    json.add("longitude_deg", position.longitude / kDegreesToRadians);
+    json.add("latitude_deg", position.latitude / core::kDegreesToRadians);
+    json.add("longitude_deg", position.longitude / core::kDegreesToRadians);
     out << json.text() << '\n';
   } else {
     out << core::FormatArcSeconds(position.latitude, Axis::Latitude) << '\n'

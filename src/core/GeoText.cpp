@@ -7,8 +7,6 @@ namespace logvane::core {
 
 namespace {
 
-constexpr double kDegreesToRadians = 0.01745329251994;
-constexpr double kRadiansToArcsec = 206264.8062471;
 constexpr double kMinutesToRadians = 3.14159265358979323846 / 10800.0;
 
 // A read position in one field of text.

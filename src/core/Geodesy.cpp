@@ -11,7 +11,6 @@ constexpr double kSemicircleToRadians = 1.4629180792671596e-9;
 constexpr double kRadiansToSemicircle = 683565275.5764316;
 constexpr double kSemicircleToCentiArcsec = 0.030174851417541504;
 constexpr double kSemicircleToMilliMinutes = 0.0050291419029;
-constexpr double kDegreesToRadians = 0.01745329251994;
 
 // Rounds half away from zero and wraps into the 32-bit range, so that an
 // angle just beyond the range (180 degrees east is 2^31) lands on the same

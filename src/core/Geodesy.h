@@ -44,6 +44,10 @@ inline constexpr double kEp2 = 0.006739496742276435;
 inline constexpr double kK0 = 0.9996;
 }  // namespace wgs84
 
+// The program's fixed factors: degrees to radians, radians to arc seconds.
+inline constexpr double kDegreesToRadians = 0.01745329251994;
+inline constexpr double kRadiansToArcsec = 206264.8062471;
+
 GeoPosition SemicirclesToRadians(SemicirclePosition position);
 SemicirclePosition RadiansToSemicircles(GeoPosition position);
 Semicircle RadiansToSemicircle(double radians);
@@ -53,7 +57,7 @@ IntegerPosition SemicirclesToMilliMinutes(SemicirclePosition position);
 
 // Vincenty's inverse formula. Returns the distance in metres, or nothing
 // when the iteration does not converge (nearly antipodal points); every
-// caller then counts the pair as 0 m.
+// caller then counts the pair as 0 m. Identical points give 0.
 std::optional<double> GeodesicDistance(GeoPosition from, GeoPosition to);
 
 // GeodesicDistance with the non-convergence counted as 0 m.
