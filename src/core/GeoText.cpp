@@ -372,8 +372,11 @@ std::string FormatArcSeconds(double radians, Axis axis) {
   const bool negative = radians < 0.0;
   const char letter =
       axis == Axis::Latitude ? (negative ? 'S' : 'N') : (negative ? 'W' : 'E');
-  const double seconds = std::fabs(radians) * kRadiansToArcsec;
-  std::int64_t whole = std::isfinite(seconds) && seconds < 1e12 ? static_cast<std::int64_t>(seconds) : 0;
+  double seconds = std::fabs(radians) * kRadiansToArcsec;
+  if (!(seconds < 1e12)) {
+    seconds = 0.0;  // not an angle (NaN or far beyond any turn)
+  }
+  std::int64_t whole = static_cast<std::int64_t>(seconds);
   std::int64_t decimals = std::llround((seconds - static_cast<double>(whole)) * 100000.0);
   if (decimals > 99999) {
     decimals = 0;
