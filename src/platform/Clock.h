@@ -1,0 +1,21 @@
+#pragma once
+// The millisecond tick counter and timed waits, behind an interface so that
+// tests can run long silences without waiting them out.
+
+#include <cstdint>
+
+namespace logvane::platform {
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Milliseconds of a monotonic clock; wraps around like a 32-bit tick count.
+  virtual std::uint32_t tickMs() = 0;
+  // Waits the given number of milliseconds.
+  virtual void sleepMs(std::uint32_t ms) = 0;
+};
+
+// The steady clock of the system; safe from any thread.
+Clock& SystemClock();
+
+}  // namespace logvane::platform
