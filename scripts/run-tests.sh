@@ -24,4 +24,5 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_build build/sanitize -DLOGVANE_SANITIZE=ON -DLOGVANE_BENCH=OFF
 
+scripts/run-fuzz.sh
 echo "All tests passed." >&2

@@ -1,0 +1,43 @@
+#!/bin/sh
+# Builds the fuzz targets with clang and libFuzzer (-fsanitize=fuzzer,
+# address,undefined: the libraries get fuzzer-no-link, each target links
+# with fuzzer itself) in build/fuzz and runs each for a bounded
+# number of inputs, seeded with copies of the shared IGC files.
+# FUZZ_RUNS sets the number of inputs (default 200000).
+set -eu
+cd "$(dirname "$0")/.."
+
+runs=${FUZZ_RUNS:-200000}
+jobs=$(nproc 2>/dev/null || echo 2)
+shared=${LOGVANE_SHARED_DATA:-}
+if [ -z "$shared" ]; then
+  if [ -d ../shared/data ]; then shared=../shared/data; else shared=/work/shared/data; fi
+fi
+
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DLOGVANE_FUZZ=ON -DLOGVANE_TESTS=OFF -DLOGVANE_BENCH=OFF \
+  -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link,address,undefined" \
+  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+cmake --build build/fuzz -j "$jobs" --target fuzz_igc_parse
+
+corpus=$(mktemp -d)
+trap 'rm -rf "$corpus"' EXIT INT TERM
+mkdir -p "$corpus/igc"
+# Seeds: the shared IGC files, copied; the fuzzer writes only into the copy.
+for f in "$shared"/igc/*.igc "$shared"/igc/*.IGC; do
+  [ -f "$f" ] && cp "$f" "$corpus/igc/"
+done
+
+echo "== fuzz ParseIgcText ($runs runs)" >&2
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  build/fuzz/fuzz/igc/fuzz_igc_parse -runs="$runs" -max_len=65536 -max_total_time=100 \
+  -artifact_prefix="$corpus/" -print_final_stats=0 "$corpus/igc" 2>"$corpus/igc.log" || {
+    tail -50 "$corpus/igc.log" >&2
+    for a in "$corpus"/crash-* "$corpus"/leak-* "$corpus"/timeout-* "$corpus"/oom-*; do
+      [ -f "$a" ] && mkdir -p build/fuzz/artifacts && cp "$a" build/fuzz/artifacts/ &&
+        echo "kept build/fuzz/artifacts/$(basename "$a")" >&2
+    done
+    exit 1
+  }
+tail -1 "$corpus/igc.log" >&2
