@@ -1,5 +1,7 @@
 #include "ui/Ui.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace logvane::ui {
@@ -27,6 +29,25 @@ void ShowError(MessageBoxes& ui, std::string text, std::string caption) {
 
 void ShowInformation(MessageBoxes& ui, std::string text, std::string caption) {
   ui.showMessage(Message{std::move(text), std::move(caption), Buttons::Ok, Icon::Information, 0});
+}
+
+void ShowSystemError(MessageBoxes& ui, std::string caption, int error) {
+  ui.showMessage(
+      Message{SystemErrorText(error), std::move(caption), Buttons::Ok, Icon::Information, 0});
+}
+
+std::string SystemErrorText(int error) {
+  char buffer[256];
+  // The GNU variant returns the text, which may or may not be in buffer.
+  return ::strerror_r(error, buffer, sizeof buffer);
+}
+
+std::size_t CopyCellText(std::string_view text, char* buffer, std::size_t size, std::size_t max) {
+  if (size == 0) return 0;
+  const std::size_t n = std::min({text.size(), size - 1, max});
+  std::memcpy(buffer, text.data(), n);
+  buffer[n] = '\0';
+  return n;
 }
 
 }  // namespace logvane::ui

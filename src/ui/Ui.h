@@ -3,9 +3,15 @@
 // (ui/qt) or nothing but standard error (ui/headless). No toolkit types.
 // Every call is safe from any thread; an implementation with a window
 // marshals calls from workers to its main thread and waits for the answer.
+//
+// `Ui` is composed of small interfaces; a piece of the program that needs
+// only one of them takes only that one (most take `MessageBoxes&`).
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "ui/ListView.h"
 
 namespace logvane::ui {
 
@@ -42,10 +48,89 @@ class StatusLines {
   virtual void setInstrumentText(std::string_view text) = 0;
 };
 
-class Ui : public MessageBoxes, public StatusLines {};
+// The main window itself: its title, the check marks of the menu's toggle
+// commands, and the height of the window in dialog units (the list is 100
+// units less). The window's menus, buttons and accelerators come from the
+// shell's command table; the front end hands each chosen command to the
+// shell.
+class WindowFrame {
+ public:
+  virtual ~WindowFrame() = default;
+  virtual void setTitle(std::string_view title) = 0;
+  virtual void setCommandChecked(int commandId, bool checked) = 0;
+  // The height of the large list size: from the top of the screen's work
+  // area to its bottom, less the caption and the menu, in dialog units.
+  virtual int largeWindowHeight() = 0;
+  // Gives the window the new height (dialog units), moved to the top of the
+  // work area when atTop is set, and shows it.
+  virtual void setWindowHeight(int height, bool atTop) = 0;
+};
+
+struct FileFilter {
+  std::string name;  // "Log files (*.log)"
+  std::string pattern;  // "*.log"; "*.*" means every file
+};
+
+enum class FileDialogKind { Open, Save };
+
+struct FileDialogRequest {
+  FileDialogKind kind = FileDialogKind::Open;
+  std::string title;
+  std::vector<FileFilter> filters;
+  int selectedFilter = 0;
+  std::string directory;  // empty: the platform's default folder
+  std::string fileName;  // preset name, usually empty
+};
+
+enum class FileDialogStatus { Chosen, Cancelled, Failed };
+
+struct FileDialogResult {
+  FileDialogStatus status = FileDialogStatus::Cancelled;
+  std::string path;  // the chosen file, as the file system spells it
+  int filter = 0;  // index of the filter in use when the file was chosen
+};
+
+// The common open and save dialogs. A save dialog does not ask about an
+// existing file itself; the caller does.
+class FileDialogs {
+ public:
+  virtual ~FileDialogs() = default;
+  virtual FileDialogResult runFileDialog(const FileDialogRequest& request) = 0;
+};
+
+// The clipboard, plain text (bytes read as Latin-1).
+class Clipboard {
+ public:
+  virtual ~Clipboard() = default;
+  // False when the clipboard could not take the text.
+  virtual bool setClipboardText(std::string_view text) = 0;
+};
+
+// Modal dialogs: one call per dialog, each taking the dialog's form (see
+// ui/Form.h), returning DialogResult. The form lives in the subsystem that
+// owns the dialog; it is only forward-declared here.
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+};
+
+class Ui : public MessageBoxes,
+           public StatusLines,
+           public WindowFrame,
+           public ListView,
+           public FileDialogs,
+           public Clipboard,
+           public Dialogs {};
 
 // Shorthands for the common boxes.
 void ShowError(MessageBoxes& ui, std::string text, std::string caption);
 void ShowInformation(MessageBoxes& ui, std::string text, std::string caption);
+
+// The system-error report: the system's text for an errno value, with the
+// operation as caption and the information icon.
+void ShowSystemError(MessageBoxes& ui, std::string caption, int error);
+
+// The system's text for an errno value.
+std::string SystemErrorText(int error);
 
 }  // namespace logvane::ui

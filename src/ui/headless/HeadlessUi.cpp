@@ -4,6 +4,11 @@
 
 namespace logvane::ui::headless {
 
+namespace {
+// How often a form refused by its own checks goes back to the responder.
+constexpr int kFormRounds = 16;
+}  // namespace
+
 HeadlessUi::HeadlessUi(std::ostream& errors) : errors_(errors) {}
 
 Answer HeadlessUi::showMessage(const Message& message) {
@@ -31,9 +36,130 @@ void HeadlessUi::setInstrumentText(std::string_view text) {
   instrument_.assign(text);
 }
 
+void HeadlessUi::setTitle(std::string_view title) {
+  std::lock_guard lock(mutex_);
+  title_.assign(title);
+}
+
+void HeadlessUi::setCommandChecked(int commandId, bool checked) {
+  std::lock_guard lock(mutex_);
+  checks_[commandId] = checked;
+}
+
+int HeadlessUi::largeWindowHeight() {
+  std::lock_guard lock(mutex_);
+  return largeHeight_;
+}
+
+void HeadlessUi::setWindowHeight(int height, bool /*atTop*/) {
+  std::lock_guard lock(mutex_);
+  windowHeight_ = height;
+  ++windowHeightChanges_;
+}
+
+void HeadlessUi::clearList() {
+  std::lock_guard lock(mutex_);
+  columns_.clear();
+  source_ = nullptr;
+  rows_ = 0;
+  selected_.clear();
+  focused_ = -1;
+}
+
+int HeadlessUi::loadColumns(const std::vector<ListColumn>& columns) {
+  std::lock_guard lock(mutex_);
+  columns_.insert(columns_.end(), columns.begin(), columns.end());
+  return 0;
+}
+
+int HeadlessUi::loadRows(const CellTextSource* source, int count, int selectIndex) {
+  std::lock_guard lock(mutex_);
+  source_ = source;
+  rows_ = count > 0 ? count : 0;
+  selected_.assign(static_cast<std::size_t>(rows_), false);
+  focused_ = -1;
+  if (selectIndex >= 0 && selectIndex < rows_) {
+    selected_[static_cast<std::size_t>(selectIndex)] = true;
+    focused_ = selectIndex;
+  }
+  return 0;
+}
+
+void HeadlessUi::selectRow(int row) {
+  std::lock_guard lock(mutex_);
+  if (row < 0 || row >= rows_) return;
+  selected_[static_cast<std::size_t>(row)] = true;
+  focused_ = row;
+}
+
+void HeadlessUi::selectAllRows() {
+  std::lock_guard lock(mutex_);
+  selected_.assign(static_cast<std::size_t>(rows_), true);
+}
+
+int HeadlessUi::nextSelectedRow(int after) {
+  std::lock_guard lock(mutex_);
+  for (int row = after < 0 ? 0 : after + 1; row < rows_; ++row) {
+    if (selected_[static_cast<std::size_t>(row)]) return row;
+  }
+  return -1;
+}
+
+FileDialogResult HeadlessUi::runFileDialog(const FileDialogRequest& request) {
+  FileResponder responder;
+  {
+    std::lock_guard lock(mutex_);
+    fileDialogs_.push_back(request);
+    responder = fileResponder_;
+  }
+  if (responder) {
+    if (std::optional<FileDialogResult> result = responder(request)) return *result;
+  }
+  return FileDialogResult{FileDialogStatus::Cancelled, {}, request.selectedFilter};
+}
+
+bool HeadlessUi::setClipboardText(std::string_view text) {
+  std::lock_guard lock(mutex_);
+  clipboard_.assign(text);
+  return true;
+}
+
+DialogResult HeadlessUi::runForm(Form& form) {
+  FormResponder responder;
+  {
+    std::lock_guard lock(mutex_);
+    responder = formResponder_;
+  }
+  if (!responder) return form.accept() ? DialogResult::Cancel : DialogResult::Ok;
+  for (int round = 0; round < kFormRounds; ++round) {
+    const std::optional<DialogResult> choice = responder(form);
+    if (!choice) return form.accept() ? DialogResult::Cancel : DialogResult::Ok;
+    if (*choice == DialogResult::Cancel) return DialogResult::Cancel;
+    const std::optional<Message> refusal = form.accept();
+    if (!refusal) return DialogResult::Ok;
+    showMessage(*refusal);
+  }
+  return DialogResult::Cancel;
+}
+
 void HeadlessUi::setResponder(Responder responder) {
   std::lock_guard lock(mutex_);
   responder_ = std::move(responder);
+}
+
+void HeadlessUi::setFileResponder(FileResponder responder) {
+  std::lock_guard lock(mutex_);
+  fileResponder_ = std::move(responder);
+}
+
+void HeadlessUi::setFormResponder(FormResponder responder) {
+  std::lock_guard lock(mutex_);
+  formResponder_ = std::move(responder);
+}
+
+void HeadlessUi::setLargeWindowHeight(int height) {
+  std::lock_guard lock(mutex_);
+  largeHeight_ = height;
 }
 
 std::vector<Message> HeadlessUi::messages() const {
@@ -49,6 +175,70 @@ std::string HeadlessUi::statusText() const {
 std::string HeadlessUi::instrumentText() const {
   std::lock_guard lock(mutex_);
   return instrument_;
+}
+
+std::string HeadlessUi::title() const {
+  std::lock_guard lock(mutex_);
+  return title_;
+}
+
+std::optional<bool> HeadlessUi::commandChecked(int commandId) const {
+  std::lock_guard lock(mutex_);
+  const auto it = checks_.find(commandId);
+  if (it == checks_.end()) return std::nullopt;
+  return it->second;
+}
+
+int HeadlessUi::windowHeight() const {
+  std::lock_guard lock(mutex_);
+  return windowHeight_;
+}
+
+int HeadlessUi::windowHeightChanges() const {
+  std::lock_guard lock(mutex_);
+  return windowHeightChanges_;
+}
+
+std::vector<FileDialogRequest> HeadlessUi::fileDialogs() const {
+  std::lock_guard lock(mutex_);
+  return fileDialogs_;
+}
+
+std::string HeadlessUi::clipboardText() const {
+  std::lock_guard lock(mutex_);
+  return clipboard_;
+}
+
+std::vector<ListColumn> HeadlessUi::columns() const {
+  std::lock_guard lock(mutex_);
+  return columns_;
+}
+
+int HeadlessUi::rowCount() const {
+  std::lock_guard lock(mutex_);
+  return rows_;
+}
+
+std::string HeadlessUi::cell(int row, int column) const {
+  std::lock_guard lock(mutex_);
+  if (source_ == nullptr || row < 0 || row >= rows_) return {};
+  char buffer[kCellBufferSize];
+  const std::size_t n = source_->cellText(row, column, buffer, sizeof buffer);
+  return std::string(buffer, n);
+}
+
+std::vector<int> HeadlessUi::selectedRows() const {
+  std::lock_guard lock(mutex_);
+  std::vector<int> rows;
+  for (int row = 0; row < rows_; ++row) {
+    if (selected_[static_cast<std::size_t>(row)]) rows.push_back(row);
+  }
+  return rows;
+}
+
+int HeadlessUi::focusedRow() const {
+  std::lock_guard lock(mutex_);
+  return focused_;
 }
 
 }  // namespace logvane::ui::headless

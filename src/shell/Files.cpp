@@ -1,0 +1,274 @@
+#include "shell/Files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <utility>
+
+#include "shell/TextReaders.h"
+
+namespace logvane::shell {
+
+namespace {
+
+constexpr std::size_t kLongestNameForExtension = 256;
+
+std::atomic<unsigned> g_temporaryCounter{0};
+
+// Opens a new temporary file beside path; the name is path, ".tmp", the
+// process id and a counter.
+int OpenTemporary(const std::string& path, std::string& temporary) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary = path + ".tmp" + std::to_string(::getpid()) + "-" +
+                std::to_string(g_temporaryCounter.fetch_add(1));
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+bool HasExtension(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  return name.find('.') != std::string_view::npos;
+}
+
+// The dialog part shared by both variants: runs it, completes the name and
+// remembers the folder. 0 with the path in fileName, or -1.
+int RunDialog(ui::Ui& ui, ui::FileDialogKind kind, const FileDialogSpec& spec,
+              std::string& fileName, std::string* directorySetting) {
+  ui::FileDialogRequest request;
+  request.kind = kind;
+  request.title = spec.title;
+  request.filters = FilterList(spec);
+  request.selectedFilter = 0;
+  if (directorySetting != nullptr) request.directory = *directorySetting;
+  const ui::FileDialogResult result = ui.runFileDialog(request);
+  if (result.status == ui::FileDialogStatus::Cancelled) return -1;
+  if (result.status == ui::FileDialogStatus::Failed || result.path.empty()) {
+    ui::ShowError(ui,
+                  kind == ui::FileDialogKind::Open ? "GetOpenFileName() failed"
+                                                   : "GetSaveFileName() failed",
+                  "Unexpected error");
+    return -1;
+  }
+  std::string path = result.path;
+  if (result.filter == 0 && !HasExtension(path)) {
+    if (path.size() > kLongestNameForExtension) {
+      ui::ShowError(ui, "Too long file name", "Error opening file");
+      return -1;
+    }
+    path += spec.extension;
+  }
+  if (directorySetting != nullptr) *directorySetting = SplitPath(path).directory;
+  fileName = std::move(path);
+  return 0;
+}
+
+}  // namespace
+
+OutputFile::OutputFile(OutputFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      error_(other.error_),
+      replace_(other.replace_),
+      path_(std::move(other.path_)),
+      temporary_(std::move(other.temporary_)) {}
+
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
+  if (this != &other) {
+    discard();
+    fd_ = std::exchange(other.fd_, -1);
+    error_ = other.error_;
+    replace_ = other.replace_;
+    path_ = std::move(other.path_);
+    temporary_ = std::move(other.temporary_);
+  }
+  return *this;
+}
+
+OutputFile::~OutputFile() { discard(); }
+
+int OutputFile::write(std::string_view bytes) {
+  if (fd_ < 0) return error_ != 0 ? error_ : EBADF;
+  while (error_ == 0 && !bytes.empty()) {
+    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno != EINTR) error_ = errno;
+      continue;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return error_;
+}
+
+int OutputFile::commit() {
+  if (fd_ < 0) return error_ != 0 ? error_ : EBADF;
+  int error = error_;
+  if (error == 0 && ::fsync(fd_) != 0 && errno != EINVAL) error = errno;
+  if (::close(std::exchange(fd_, -1)) != 0 && error == 0) error = errno;
+  if (temporary_.empty()) return error;  // written in place (not a regular file)
+  if (error == 0) {
+    if (replace_) {
+      if (::rename(temporary_.c_str(), path_.c_str()) != 0) error = errno;
+    } else if (::link(temporary_.c_str(), path_.c_str()) == 0) {
+      ::unlink(temporary_.c_str());
+    } else if (errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP) {
+      // A file system without hard links.
+      if (::access(path_.c_str(), F_OK) == 0) {
+        error = EEXIST;
+      } else if (::rename(temporary_.c_str(), path_.c_str()) != 0) {
+        error = errno;
+      }
+    } else {
+      error = errno;
+    }
+  }
+  if (error != 0) ::unlink(temporary_.c_str());
+  temporary_.clear();
+  error_ = error;
+  return error;
+}
+
+void OutputFile::discard() {
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
+}
+
+InputFile::InputFile(InputFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+
+InputFile& InputFile::operator=(InputFile&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = std::exchange(other.fd_, -1);
+    path_ = std::move(other.path_);
+  }
+  return *this;
+}
+
+InputFile::~InputFile() { close(); }
+
+int InputFile::open(const std::string& path) {
+  close();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return EISDIR;
+  }
+  fd_ = fd;
+  path_ = path;
+  return 0;
+}
+
+std::int64_t InputFile::size() const {
+  struct stat info {};
+  if (fd_ < 0) {
+    errno = EBADF;
+    return -1;
+  }
+  if (::fstat(fd_, &info) != 0) return -1;
+  return static_cast<std::int64_t>(info.st_size);
+}
+
+int InputFile::readAll(std::string& out) {
+  if (fd_ < 0) return EBADF;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return 0;
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+void InputFile::close() {
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+  path_.clear();
+}
+
+int CreateNewFile(ui::MessageBoxes& ui, const std::string& fileName, OutputFile& file) {
+  file.discard();
+  OutputFile created;
+  created.path_ = fileName;
+  struct stat info {};
+  const bool exists = ::stat(fileName.c_str(), &info) == 0;
+  if (!exists && errno != ENOENT) {
+    ui::ShowSystemError(ui, "Error opening file", errno);
+    return -1;
+  }
+  if (exists) {
+    // A link is followed: the file it names is replaced, the link stays.
+    struct stat link {};
+    if (::lstat(fileName.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+      std::error_code error;
+      const std::filesystem::path resolved = std::filesystem::canonical(fileName, error);
+      if (!error) created.path_ = resolved.string();
+    }
+    if (S_ISDIR(info.st_mode)) {
+      ui::ShowSystemError(ui, "Error opening file", EISDIR);
+      return -1;
+    }
+    const ui::Answer answer = ui.showMessage({"File already exists, overwrite ?", "File creation",
+                                              ui::Buttons::OkCancel, ui::Icon::Question, 1});
+    if (answer != ui::Answer::Ok) return -1;
+    if (::access(fileName.c_str(), W_OK) != 0) {
+      ui::ShowSystemError(ui, "Error opening file", errno);
+      return -1;
+    }
+    created.replace_ = true;
+  }
+  if (exists && !S_ISREG(info.st_mode)) {
+    // A device or a pipe is written where it is.
+    created.fd_ = ::open(fileName.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  } else {
+    created.fd_ = OpenTemporary(created.path_, created.temporary_);
+    if (created.fd_ < 0) created.temporary_.clear();
+    if (created.fd_ >= 0 && exists) ::fchmod(created.fd_, info.st_mode & 07777);
+  }
+  if (created.fd_ < 0) {
+    ui::ShowSystemError(ui, "Error opening file", errno);
+    return -1;
+  }
+  file = std::move(created);
+  return 0;
+}
+
+std::vector<ui::FileFilter> FilterList(const FileDialogSpec& spec) {
+  return {
+      ui::FileFilter{spec.typeName + " (*" + spec.extension + ")", "*" + spec.extension},
+      ui::FileFilter{"All Files", "*.*"},
+  };
+}
+
+int OpenFileWithDialog(ui::Ui& ui, const FileDialogSpec& spec, std::string& fileName,
+                       std::string* directorySetting, InputFile& file) {
+  std::string path;
+  if (RunDialog(ui, ui::FileDialogKind::Open, spec, path, directorySetting) != 0) return -1;
+  fileName = path;
+  if (const int error = file.open(path); error != 0) {
+    ui::ShowSystemError(ui, "Error opening file", error);
+    return -1;
+  }
+  return 0;
+}
+
+int SaveFileWithDialog(ui::Ui& ui, const FileDialogSpec& spec, std::string& fileName,
+                       std::string* directorySetting, OutputFile& file) {
+  std::string path;
+  if (RunDialog(ui, ui::FileDialogKind::Save, spec, path, directorySetting) != 0) return -1;
+  fileName = path;
+  return CreateNewFile(ui, path, file);
+}
+
+}  // namespace logvane::shell

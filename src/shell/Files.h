@@ -1,0 +1,109 @@
+#pragma once
+// Files the commands write and read, and the common open and save
+// dialogs with their filter lists.
+//
+// An OutputFile writes to a temporary file beside its target; commit()
+// puts it in place. Until then (and when the writing fails) the old file,
+// if any, stays as it was; an OutputFile destroyed without commit removes
+// its temporary file.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/Ui.h"
+
+namespace logvane::shell {
+
+class OutputFile {
+ public:
+  OutputFile() = default;
+  OutputFile(OutputFile&& other) noexcept;
+  OutputFile& operator=(OutputFile&& other) noexcept;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile();
+
+  bool isOpen() const { return fd_ >= 0; }
+  const std::string& path() const { return path_; }
+
+  // Appends the bytes; 0, or the errno of the failure (which sticks).
+  int write(std::string_view bytes);
+  // Flushes the file to disk and puts it in place of the target: over an
+  // existing file only when it was allowed to replace one. 0 or an errno;
+  // either way the OutputFile is closed.
+  int commit();
+  // Closes and removes the temporary file.
+  void discard();
+
+ private:
+  friend int CreateNewFile(ui::MessageBoxes& ui, const std::string& fileName, OutputFile& file);
+  int fd_ = -1;
+  int error_ = 0;
+  bool replace_ = false;
+  std::string path_;
+  std::string temporary_;
+};
+
+class InputFile {
+ public:
+  InputFile() = default;
+  InputFile(InputFile&& other) noexcept;
+  InputFile& operator=(InputFile&& other) noexcept;
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  ~InputFile();
+
+  // Opens for reading; 0 or an errno.
+  int open(const std::string& path);
+  bool isOpen() const { return fd_ >= 0; }
+  const std::string& path() const { return path_; }
+  // The size in bytes, or -1 with errno set.
+  std::int64_t size() const;
+  // Reads the rest of the file; 0 or an errno.
+  int readAll(std::string& out);
+  void close();
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
+// Creates the file for writing when it does not exist. When it exists:
+// "File already exists, overwrite ?" (caption "File creation", OK/Cancel,
+// question icon, Cancel preselected); OK replaces it (from commit() on),
+// Cancel gives -1. Other failures: the system-error report "Error opening
+// file", -1. Gives 0 and the open file.
+int CreateNewFile(ui::MessageBoxes& ui, const std::string& fileName, OutputFile& file);
+
+// What a file command asks its dialog for: "Save debug buffer", "Log
+// files", ".log".
+struct FileDialogSpec {
+  std::string title;
+  std::string typeName;
+  std::string extension;  // with its dot
+};
+
+// The filter list of a file dialog: "<type> (*<ext>)" with "*<ext>", then
+// "All Files" with "*.*".
+std::vector<ui::FileFilter> FilterList(const FileDialogSpec& spec);
+
+// The open dialog, starting with an empty name in *directorySetting (the
+// platform's default folder when null), the first filter preselected.
+// Cancel gives -1 silently; a failing dialog "GetOpenFileName() failed"
+// (caption "Unexpected error"), -1. With the first filter in use, a name
+// without an extension gets the extension ("Too long file name", caption
+// "Error opening file", when the name is longer than 256 characters). The
+// chosen folder goes into *directorySetting. Then the file is opened for
+// reading (failure: the system-error report "Error opening file", -1).
+// fileName receives the chosen path.
+int OpenFileWithDialog(ui::Ui& ui, const FileDialogSpec& spec, std::string& fileName,
+                       std::string* directorySetting, InputFile& file);
+
+// The same with the save dialog ("GetSaveFileName() failed"), the file
+// being created by CreateNewFile.
+int SaveFileWithDialog(ui::Ui& ui, const FileDialogSpec& spec, std::string& fileName,
+                       std::string* directorySetting, OutputFile& file);
+
+}  // namespace logvane::shell

@@ -1,0 +1,31 @@
+#pragma once
+// A modal dialog's form: the dialog's fields as text and the logic of its
+// buttons, in the subsystem that owns the dialog. A front end binds the
+// fields to controls and calls accept() when OK is pressed; a refusal's
+// message is shown and the dialog stays open. Tests drive forms directly.
+//
+// A dialog joins the `Dialogs` interface of ui/Ui.h with one call taking
+// its form, e.g. `virtual DialogResult runTrackList(protocols::TrackListForm&) = 0;`
+// (the form type forward-declared there), implemented by ui/qt with its
+// skin and by ui/headless with HeadlessUi::runForm.
+
+#include <optional>
+#include <string_view>
+
+#include "ui/Ui.h"
+
+namespace logvane::ui {
+
+enum class DialogResult { Ok, Cancel };
+
+class Form {
+ public:
+  virtual ~Form() = default;
+  // The dialog's title, which names the dialog to a test's responder.
+  virtual std::string_view dialogTitle() const = 0;
+  // Checks the fields in order. Nothing: accepted (the form holds the
+  // result); a message: refused, with the text and caption to show.
+  virtual std::optional<Message> accept() = 0;
+};
+
+}  // namespace logvane::ui
