@@ -8,23 +8,21 @@ TEST(FlytecProgress, RemainingFromTheListedDuration) {
   ProgressAnchors a;
   a.firstPointTime = 1000;
   a.expectedDuration = 3600;
-  a.firstPointTick = 50000;
   // 600 s of the flight took 10 s: 3000 s of flight still take 50 s.
-  EXPECT_EQ(RemainingSeconds(a, 601, 1600, 60000), 50);
+  EXPECT_EQ(RemainingSeconds(a, 601, 1600, 10000), 50);
   // Rounded: 3599 s of flight left at 1 ms per second of flight.
-  EXPECT_EQ(RemainingSeconds(a, 2, 1001, 50001), 4);  // 3.599 s
+  EXPECT_EQ(RemainingSeconds(a, 2, 1001, 1), 4);  // 3.599 s
   // Equal times: nothing covered yet.
-  EXPECT_EQ(RemainingSeconds(a, 1, 1000, 51000), kRemainingMax);
+  EXPECT_EQ(RemainingSeconds(a, 1, 1000, 1000), kRemainingMax);
   // Past the listed end.
-  EXPECT_EQ(RemainingSeconds(a, 5000, 4700, 90000), 0);
+  EXPECT_EQ(RemainingSeconds(a, 5000, 4700, 40000), 0);
   // A slow line is limited to 5999 s.
-  EXPECT_EQ(RemainingSeconds(a, 3, 1002, 50000 + 10000000), kRemainingMax);
+  EXPECT_EQ(RemainingSeconds(a, 3, 1002, 10000000), kRemainingMax);
 }
 
 TEST(FlytecProgress, RemainingFromAnExpectedCount) {
   ProgressAnchors a;
   a.expectedPoints = 1000;
-  a.firstPointTick = 0;
   EXPECT_EQ(RemainingSeconds(a, 250, 0, 5000), 15);  // 750 * 5 / 250
   EXPECT_EQ(RemainingSeconds(a, 1000, 0, 5000), 0);
   EXPECT_EQ(RemainingSeconds(a, 1200, 0, 5000), 0);

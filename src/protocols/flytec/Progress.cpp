@@ -7,9 +7,8 @@
 namespace logvane::protocols::flytec {
 
 std::int32_t RemainingSeconds(const ProgressAnchors& anchors, std::int32_t count,
-                              core::GpsTime currentPointTime, std::uint64_t nowTick) {
-  const double elapsed =
-      nowTick > anchors.firstPointTick ? (nowTick - anchors.firstPointTick) / 1000.0 : 0.0;
+                              core::GpsTime currentPointTime, std::uint32_t elapsedMs) {
+  const double elapsed = elapsedMs / 1000.0;
   double remaining = kRemainingMax;
   if (anchors.expectedPoints > 0) {
     if (count > 0) remaining = (anchors.expectedPoints - count) * elapsed / count;

@@ -13,16 +13,17 @@ struct ProgressAnchors {
   core::GpsTime firstPointTime = 0;
   std::uint32_t expectedDuration = 0;  // seconds, from the track list
   std::int32_t expectedPoints = 0;  // 0 = unknown
-  std::uint64_t firstPointTick = 0;  // milliseconds, when the first point arrived
+  std::uint32_t firstPointTick = 0;  // tick count (ms) when the first point arrived
 };
 
 inline constexpr std::int32_t kRemainingMax = 5999;
 
 // Whole seconds still to go, 0..5999, rounded. With an expected point count
 // the rate of points so far decides; otherwise the part of the listed
-// duration not yet covered by the point times.
+// duration not yet covered by the point times. elapsedMs is the time since
+// the first point arrived.
 std::int32_t RemainingSeconds(const ProgressAnchors& anchors, std::int32_t count,
-                              core::GpsTime currentPointTime, std::uint64_t nowTick);
+                              core::GpsTime currentPointTime, std::uint32_t elapsedMs);
 
 // The status text after a point arrived, or empty when nothing is to be
 // shown: "Receiving track log" at the first point, then at 101, 201, ...
