@@ -1,0 +1,26 @@
+// The table of virtual instruments: one row per instrument, its maker
+// living with its family under sim/<family>/.
+
+#include "apps/logvane-sim/Instruments.h"
+
+#include "sim/harness/BasicInstruments.h"
+
+namespace logvane::simapp {
+namespace {
+
+const sim::InstrumentEntry kInstruments[] = {
+    {"echo", "sends back every byte it receives", 0, &sim::MakeEchoInstrument},
+};
+
+}  // namespace
+
+std::span<const sim::InstrumentEntry> Instruments() { return kInstruments; }
+
+const sim::InstrumentEntry* FindInstrument(std::string_view name) {
+  for (const sim::InstrumentEntry& entry : kInstruments) {
+    if (entry.name == name) return &entry;
+  }
+  return nullptr;
+}
+
+}  // namespace logvane::simapp

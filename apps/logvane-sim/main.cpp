@@ -1,0 +1,139 @@
+// logvane-sim: serves a virtual instrument on a pseudo-terminal. The first
+// line of standard output is the terminal's path; it serves until killed.
+
+#include <signal.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "apps/logvane-sim/Instruments.h"
+#include "sim/harness/VirtualInstrument.h"
+
+namespace {
+
+using logvane::sim::InstrumentEntry;
+using logvane::sim::InstrumentOptions;
+
+void PrintUsage(std::FILE* out) {
+  std::fputs(
+      "usage: logvane-sim [options] INSTRUMENT\n"
+      "       logvane-sim --list\n"
+      "Serves INSTRUMENT on a new pseudo-terminal, prints the terminal's path\n"
+      "on the first line and serves until killed.\n"
+      "  --baud N       pace the line at N baud (0 = unpaced; default: the instrument's)\n"
+      "  --noise TEXT   send TEXT before the first reply\n"
+      "  --noise-every  send the noise before every reply\n"
+      "  --silent       never answer\n"
+      "  --cut N        send nothing more after N bytes\n"
+      "  --flip N       send byte N with its lowest bit inverted\n"
+      "  --close N      hang up after N bytes\n",
+      out);
+}
+
+bool ParseCount(const char* text, long long& value) {
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtoll(text, &end, 10);
+  return errno == 0 && end != text && *end == '\0' && value >= 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  InstrumentOptions options;
+  options.recordInput = false;
+  bool baudGiven = false;
+  const char* name = nullptr;
+
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    auto needValue = [&](long long& value) {
+      if (i + 1 >= argc || !ParseCount(argv[i + 1], value)) {
+        std::fprintf(stderr, "logvane-sim: %s needs a number\n", argv[i]);
+        return false;
+      }
+      ++i;
+      return true;
+    };
+    long long value = 0;
+    if (arg == "--list") {
+      for (const InstrumentEntry& entry : logvane::simapp::Instruments()) {
+        std::printf("%-12.*s %.*s\n", static_cast<int>(entry.name.size()), entry.name.data(),
+                    static_cast<int>(entry.description.size()), entry.description.data());
+      }
+      return 0;
+    } else if (arg == "--help" || arg == "-h") {
+      PrintUsage(stdout);
+      return 0;
+    } else if (arg == "--baud") {
+      if (!needValue(value)) return 2;
+      options.baud = static_cast<std::uint32_t>(value);
+      baudGiven = true;
+    } else if (arg == "--noise") {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "logvane-sim: --noise needs a text\n");
+        return 2;
+      }
+      options.faults.noise = argv[++i];
+    } else if (arg == "--noise-every") {
+      options.faults.noiseAtReply = -1;
+    } else if (arg == "--silent") {
+      options.faults.silent = true;
+    } else if (arg == "--cut") {
+      if (!needValue(value)) return 2;
+      options.faults.cutAfterBytes = value;
+    } else if (arg == "--flip") {
+      if (!needValue(value)) return 2;
+      options.faults.flipByteAt = value;
+    } else if (arg == "--close") {
+      if (!needValue(value)) return 2;
+      options.faults.closeAfterBytes = value;
+    } else if (!arg.empty() && arg[0] == '-') {
+      std::fprintf(stderr, "logvane-sim: unknown option %s\n", argv[i]);
+      PrintUsage(stderr);
+      return 2;
+    } else if (name) {
+      std::fprintf(stderr, "logvane-sim: one instrument at a time\n");
+      return 2;
+    } else {
+      name = argv[i];
+    }
+  }
+  if (!name) {
+    PrintUsage(stderr);
+    return 2;
+  }
+  const InstrumentEntry* entry = logvane::simapp::FindInstrument(name);
+  if (!entry) {
+    std::fprintf(stderr, "logvane-sim: no instrument \"%s\" (see --list)\n", name);
+    return 2;
+  }
+  if (!baudGiven) options.baud = entry->baud;
+
+  // The signals that end the run are taken by sigwait() below; every thread
+  // started from here inherits the mask.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGHUP);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  int error = 0;
+  auto instrument = logvane::sim::VirtualInstrument::Start(entry->make(), options, &error);
+  if (!instrument) {
+    std::fprintf(stderr, "logvane-sim: no pseudo-terminal: %s\n", std::strerror(error));
+    return 1;
+  }
+  std::printf("%s\n", instrument->path().c_str());
+  std::fflush(stdout);
+
+  int signal = 0;
+  sigwait(&stopSignals, &signal);
+  instrument->stop();
+  return 0;
+}
