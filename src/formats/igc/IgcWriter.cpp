@@ -129,8 +129,9 @@ std::string FormatIgcFix(const core::TrackPoint& point, bool withEnl) {
                 pressure, gps);
 }
 
-std::int32_t EncodeIgcFile(const IgcFileInputs& in, const IgcKeyMaterial& keys, IgcFileText& out) {
-  out.text.clear();
+namespace {
+
+std::int32_t EncodeText(const IgcFileInputs& in, const IgcKeyMaterial& keys, IgcFileText& out) {
   out.sourceValidForG = LogClassAllowsSecurityRecord(in.logClass);
   const bool withG = in.wantG && out.sourceValidForG;
 
@@ -181,6 +182,19 @@ std::int32_t EncodeIgcFile(const IgcFileInputs& in, const IgcKeyMaterial& keys, 
     return -1;
   }
   return static_cast<std::int32_t>(out.text.size());
+}
+
+}  // namespace
+
+std::int32_t EncodeIgcFile(const IgcFileInputs& in, const IgcKeyMaterial& keys, IgcFileText& out) {
+  std::string().swap(out.text);
+  try {
+    return EncodeText(in, keys, out);
+  } catch (const std::exception&) {
+    // A header line could not be had: as a failed growth.
+    std::string().swap(out.text);
+    return -1;
+  }
 }
 
 std::string LongIgcFileName(const core::CalendarTime& date, std::string_view manufacturer,
