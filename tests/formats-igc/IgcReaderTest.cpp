@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <sstream>
 
 #include "IgcTestSupport.h"
@@ -87,15 +86,23 @@ std::pair<std::int32_t, std::int32_t> FixMilliMinutes(const std::string& fix) {
   return {lat, lon};
 }
 
-// B record counts of the files a scoring program keeps for its tests.
+// B record counts of the files a scoring program keeps for its tests: the
+// rows "| name.igc | path | commit | blob | count |" of the provenance notes.
 std::map<std::string, std::size_t> ProvenanceCounts() {
   std::map<std::string, std::size_t> counts;
   std::istringstream in(igctest::ReadFile(kIgcData / "PROVENANCE.md"));
   std::string line;
-  const std::regex row(R"(^\| ([^ |]+\.igc) \|.*\| ([0-9]+) \|\s*$)");
-  std::smatch m;
   while (std::getline(in, line)) {
-    if (std::regex_match(line, m, row)) counts[m[1]] = std::stoul(m[2]);
+    std::vector<std::string> cells;
+    std::istringstream row(line);
+    std::string cell;
+    while (std::getline(row, cell, '|')) {
+      const std::size_t b = cell.find_first_not_of(' '), e = cell.find_last_not_of(' ');
+      cells.push_back(b == std::string::npos ? "" : cell.substr(b, e - b + 1));
+    }
+    if (cells.size() != 6 || !cells[0].empty() || !cells[1].ends_with(".igc")) continue;
+    if (cells[5].empty() || cells[5].find_first_not_of("0123456789") != std::string::npos) continue;
+    counts[cells[1]] = std::stoul(cells[5]);
   }
   return counts;
 }

@@ -1,6 +1,7 @@
 #include "formats/igc/IgcFileIo.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -27,46 +28,47 @@ void ReportSystemError(ui::MessageBoxes& ui, std::string caption, int errorNumbe
 
 std::int32_t ReadWholeFile(ui::MessageBoxes& ui, const std::string& path, const FileReadTexts& texts,
                            std::string& text) {
+  namespace fs = std::filesystem;
   text.clear();
   errno = 0;
   FilePtr file(std::fopen(path.c_str(), "rb"));
+  std::error_code ec;
+  if (file && fs::is_directory(path, ec)) {
+    // A folder opens for reading here but is no file.
+    file.reset();
+    errno = EISDIR;
+  }
   if (!file) {
     ReportSystemError(ui, texts.openFailed, ErrnoOr(ENOENT));
     return -1;
   }
-  errno = 0;
-  long size = -1;
-  if (std::fseek(file.get(), 0, SEEK_END) == 0) size = std::ftell(file.get());
-  if (size < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) {
-    ReportSystemError(ui, texts.sizeFailed, ErrnoOr(EIO));
+  // The size of what was opened; devices and pipes have none.
+  const std::uintmax_t size = fs::file_size(path, ec);
+  if (ec) {
+    ReportSystemError(ui, texts.sizeFailed, ec.value());
     return -1;
   }
   if (size == 0) {
-    // A directory opens on some systems and reports no size: reading tells.
-    errno = 0;
-    char probe = 0;
-    if (std::fread(&probe, 1, 1, file.get()) != 1 && std::ferror(file.get())) {
-      ReportSystemError(ui, texts.readFailed, ErrnoOr(EIO));
-      return -1;
-    }
     ui::ShowError(ui, "File is empty", texts.emptyCaption);
+    return -1;
+  }
+  // Texts, counts and lengths are signed 32-bit values.
+  if (size > static_cast<std::uintmax_t>(INT32_MAX)) {
+    ReportSystemError(ui, texts.memoryFailed, ENOMEM);
     return -1;
   }
   try {
     text.resize(static_cast<std::size_t>(size));
-  } catch (const std::bad_alloc&) {
-    ReportSystemError(ui, texts.memoryFailed, ENOMEM);
-    return -1;
-  } catch (const std::length_error&) {
+  } catch (const std::exception&) {
     ReportSystemError(ui, texts.memoryFailed, ENOMEM);
     return -1;
   }
   errno = 0;
   const std::size_t got = std::fread(text.data(), 1, text.size(), file.get());
   if (got != text.size()) {
-    // The file shrank while it was read, or the read failed.
+    // The read failed, or the file shrank while it was read.
     const int error = std::ferror(file.get()) ? ErrnoOr(EIO) : EIO;
-    text.clear();
+    std::string().swap(text);
     ReportSystemError(ui, texts.readFailed, error);
     return -1;
   }

@@ -1,5 +1,7 @@
 #include "formats/igc/IgcForms.h"
 
+#include <cstdint>
+
 namespace logvane::formats::igc {
 namespace {
 
@@ -54,16 +56,15 @@ std::optional<std::int32_t> ParseFormInteger(std::string_view text) {
     ++i;
     skipBlanks();
   }
-  std::int32_t value = 0;
+  std::int64_t value = 0;
   std::size_t digits = 0;
   for (; i < text.size() && IsDigit(text[i]); ++i, ++digits) {
-    if (value > 214748364) return std::nullopt;
     value = value * 10 + (text[i] - '0');
-    if (value < 0) return std::nullopt;
+    if (value > INT32_MAX) return std::nullopt;
   }
   skipBlanks();
   if (digits == 0 || i != text.size()) return std::nullopt;
-  return negative ? -value : value;
+  return static_cast<std::int32_t>(negative ? -value : value);
 }
 
 std::string IgcFileChoice::proposedFileName(const core::CalendarTime& firstPointDate) const {
