@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,6 +44,14 @@ std::vector<std::uint8_t> DeviceLink::received() const {
 }
 
 void DeviceLink::hangUp() {
+  // Let the program take what was sent before the line goes: a hang-up
+  // discards the terminal's pending input.
+  const auto deadline = Steady::now() + std::chrono::seconds(1);
+  int waiting = 0;
+  while (::ioctl(terminal_.terminalFd(), FIONREAD, &waiting) == 0 && waiting > 0 &&
+         Steady::now() < deadline && !stop_.load()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
   terminal_.closeMaster();
   closed_.store(true);
 }
