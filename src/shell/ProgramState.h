@@ -4,7 +4,9 @@
 // touch it; their results reach it through the main thread.
 
 #include <cstdint>
+#include <optional>
 
+#include "cmdline/BatchJob.h"
 #include "core/TrackLog.h"
 #include "core/Waypoint.h"
 #include "shell/Settings.h"
@@ -46,8 +48,10 @@ struct ProgramState {
   int windowHeight = 310;  // dialog units
   bool shortTitle = false;
   bool competitionMode = false;
-  // A batch run never saves the settings.
-  bool batchRun = false;
+  // The job of the command line; its presence makes this a batch run,
+  // which never saves the settings.
+  std::optional<cmdline::BatchJob> batchJob;
+  bool batchRun() const { return batchJob.has_value(); }
 };
 
 }  // namespace logvane::shell
