@@ -1,0 +1,67 @@
+#pragma once
+// The window front end: the Ui seam on Qt 6 Widgets. Every call may come
+// from any thread; calls from other threads are carried out on the Qt
+// main thread while the caller waits. A QApplication must exist.
+
+#include <memory>
+
+#include "ui/Ui.h"
+#include "ui/qt/MainWindow.h"
+
+namespace logvane::shell {
+class Shell;
+}
+
+namespace logvane::ui::qt {
+
+// True when a window can be seen: an X11 or Wayland display, or a Qt
+// platform named in QT_QPA_PLATFORM that draws on a screen (not the
+// "offscreen" and "minimal" ones, whose windows nobody can see or answer).
+bool DisplayAvailable();
+
+class QtUi final : public Ui {
+ public:
+  QtUi();
+  ~QtUi() override;
+
+  // MessageBoxes, StatusLines
+  Answer showMessage(const Message& message) override;
+  void setStatusText(std::string_view text) override;
+  void setInstrumentText(std::string_view text) override;
+  // WindowFrame
+  void setTitle(std::string_view title) override;
+  void setCommandChecked(int commandId, bool checked) override;
+  int largeWindowHeight() override;
+  void setWindowHeight(int height, bool atTop) override;
+  // ListView
+  void clearList() override;
+  int loadColumns(const std::vector<ListColumn>& columns) override;
+  int loadRows(const CellTextSource* source, int count, int selectIndex) override;
+  void selectRow(int row) override;
+  void selectAllRows() override;
+  int nextSelectedRow(int after) override;
+  // FileDialogs, Clipboard
+  FileDialogResult runFileDialog(const FileDialogRequest& request) override;
+  bool setClipboardText(std::string_view text) override;
+
+  // Connects the window to the shell: commands, the check box, the close
+  // box, the enabled commands, and the main-thread queue of the workers.
+  // When the exit processing has run, the window closes and the event loop
+  // ends.
+  void attach(shell::Shell& shell);
+  void detach();
+
+  MainWindow& window() { return *window_; }
+
+ private:
+  void afterCommand();
+
+  std::unique_ptr<MainWindow> window_;
+  shell::Shell* shell_ = nullptr;
+};
+
+// The interactive program: shows the window of an initialised shell and
+// runs the event loop until the exit processing has ended it.
+void RunMainWindow(shell::Shell& shell, QtUi& ui);
+
+}  // namespace logvane::ui::qt
