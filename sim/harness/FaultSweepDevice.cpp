@@ -10,12 +10,13 @@ namespace logvane::sim {
 
 FaultSweepDevice::FaultSweepDevice(std::unique_ptr<platform::SerialDevice> inner, FaultMode mode,
                                    std::int64_t afterBytes, std::shared_ptr<FaultSweepStats> stats,
-                                   platform::Clock* clock)
+                                   platform::Clock* clock, std::uint32_t idleFactor)
     : inner_(std::move(inner)),
       mode_(mode),
       after_(std::max<std::int64_t>(afterBytes, 0)),
       stats_(stats ? std::move(stats) : std::make_shared<FaultSweepStats>()),
-      clock_(clock) {}
+      clock_(clock),
+      idleFactor_(idleFactor > 0 ? idleFactor : 1) {}
 
 int FaultSweepDevice::failed() {
   error_ = EIO;
@@ -89,6 +90,9 @@ int FaultSweepDevice::read(std::span<std::uint8_t> buffer, std::chrono::millisec
   const auto room = static_cast<std::size_t>(
       std::min<std::int64_t>(allowance(), static_cast<std::int64_t>(buffer.size())));
   const int n = inner_->read(buffer.first(room), timeout);
+  if (n == 0 && clock_ && idleFactor_ > 1) {
+    clock_->sleepMs(static_cast<std::uint32_t>(timeout.count()) * (idleFactor_ - 1));
+  }
   if (n > 0) {
     passed_ += n;
     stats_->bytesPassed.store(passed_);
@@ -107,10 +111,10 @@ int FaultSweepDevice::lastError() const { return error_ != 0 ? error_ : inner_->
 
 std::function<std::unique_ptr<platform::SerialDevice>()> FaultSweepFactory(
     FaultMode mode, std::int64_t afterBytes, std::shared_ptr<FaultSweepStats> stats,
-    platform::Clock* clock) {
-  return [mode, afterBytes, stats = std::move(stats), clock]() {
+    platform::Clock* clock, std::uint32_t idleFactor) {
+  return [mode, afterBytes, stats = std::move(stats), clock, idleFactor]() {
     return std::unique_ptr<platform::SerialDevice>(std::make_unique<FaultSweepDevice>(
-        std::make_unique<platform::PosixPort>(), mode, afterBytes, stats, clock));
+        std::make_unique<platform::PosixPort>(), mode, afterBytes, stats, clock, idleFactor));
   };
 }
 

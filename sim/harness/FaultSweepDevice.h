@@ -35,10 +35,14 @@ struct FaultSweepStats {
 class FaultSweepDevice final : public platform::SerialDevice {
  public:
   // clock: where a silent read waits its time-out (a sim::FastClock makes
-  // that instant); null = the system clock.
+  // that instant); null = the system clock. idleFactor (with a clock): a
+  // read of the real device that times out with nothing counts idleFactor
+  // times its time-out on the clock, so that the silence limits that end
+  // a protocol's normal exchange pass quickly too. Safe against a virtual
+  // instrument, which answers at once; 1 = real time.
   FaultSweepDevice(std::unique_ptr<platform::SerialDevice> inner, FaultMode mode,
                    std::int64_t afterBytes, std::shared_ptr<FaultSweepStats> stats = {},
-                   platform::Clock* clock = nullptr);
+                   platform::Clock* clock = nullptr, std::uint32_t idleFactor = 1);
 
   int open(const std::string& path) override;
   bool isOpen() const override;
@@ -64,6 +68,7 @@ class FaultSweepDevice final : public platform::SerialDevice {
   std::int64_t after_;
   std::shared_ptr<FaultSweepStats> stats_;
   platform::Clock* clock_;
+  std::uint32_t idleFactor_;
   std::int64_t passed_ = 0;
   bool tripped_ = false;
   int error_ = 0;  // 0: the inner device's error applies
@@ -73,6 +78,6 @@ class FaultSweepDevice final : public platform::SerialDevice {
 // a fresh platform::PosixPort.
 std::function<std::unique_ptr<platform::SerialDevice>()> FaultSweepFactory(
     FaultMode mode, std::int64_t afterBytes, std::shared_ptr<FaultSweepStats> stats = {},
-    platform::Clock* clock = nullptr);
+    platform::Clock* clock = nullptr, std::uint32_t idleFactor = 1);
 
 }  // namespace logvane::sim

@@ -45,11 +45,20 @@ std::vector<std::uint8_t> DeviceLink::received() const {
 
 void DeviceLink::hangUp() {
   // Let the program take what was sent before the line goes: a hang-up
-  // discards the terminal's pending input.
+  // discards the terminal's pending input. Bytes reach that input a moment
+  // after the write, so the input has to stay empty for a while (or the
+  // program does not read, and the wait ends after a second).
   const auto deadline = Steady::now() + std::chrono::seconds(1);
-  int waiting = 0;
-  while (::ioctl(terminal_.terminalFd(), FIONREAD, &waiting) == 0 && waiting > 0 &&
-         Steady::now() < deadline && !stop_.load()) {
+  auto emptySince = Steady::now();
+  while (Steady::now() < deadline && !stop_.load()) {
+    int waiting = 0;
+    if (::ioctl(terminal_.terminalFd(), FIONREAD, &waiting) != 0) break;
+    const auto now = Steady::now();
+    if (waiting > 0) {
+      emptySince = now;
+    } else if (now - emptySince >= std::chrono::milliseconds(20)) {
+      break;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   terminal_.closeMaster();

@@ -81,6 +81,19 @@ TEST_F(FaultSweepDeviceTest, GoesSilentAfterTheNthByteWithoutWaiting) {
   EXPECT_EQ(device->applyLineSettings({4800, false}), 0);
 }
 
+TEST_F(FaultSweepDeviceTest, AnIdleRealReadCanCountSeveralTimesOnTheClock) {
+  auto device = std::make_unique<sim::FaultSweepDevice>(std::make_unique<platform::PosixPort>(),
+                                                        sim::FaultMode::Fail, sim::kNoFault,
+                                                        stats, &clock, 20);
+  ASSERT_EQ(device->open(pty.path()), 0);
+  ASSERT_EQ(device->applyLineSettings({9600, false}), 0);
+  EXPECT_EQ(device->read(buffer, 50ms), 0);  // 50 ms of real silence
+  EXPECT_EQ(clock.skippedMs(), 950u);  // count as a second
+  ASSERT_TRUE(pty.writeMaster("x"));
+  EXPECT_EQ(device->read(buffer, 50ms), 1);  // bytes that arrive cost nothing extra
+  EXPECT_EQ(clock.skippedMs(), 950u);
+}
+
 TEST_F(FaultSweepDeviceTest, PassesEverythingWithoutAFault) {
   auto device = open(sim::FaultMode::Fail, sim::kNoFault);
   EXPECT_EQ(device->write(Bytes("ping"), 100ms), 0);
