@@ -1,5 +1,7 @@
-// logvane: the program. Without a display it runs headless: message boxes
-// go to standard error and take their default button.
+// logvane: the program. On a display it opens its main window (or runs the
+// batch job of its command line); without one, or with /WIN=0, it runs
+// headless: message boxes go to standard error and take their default
+// button.
 
 #include <iostream>
 #include <string>
@@ -7,9 +9,30 @@
 
 #include "shell/ProgramStart.h"
 #include "ui/headless/HeadlessUi.h"
+#include "ui/qt/QtFrontEnd.h"
+
+namespace {
+
+class HeadlessFrontEnd final : public logvane::shell::FrontEnd {
+ public:
+  logvane::ui::Ui& ui() override { return ui_; }
+  logvane::ui::Ui& headlessUi() override { return ui_; }
+  bool hasWindow() const override { return false; }
+  void runWindow(logvane::shell::Shell&) override {}
+
+ private:
+  logvane::ui::headless::HeadlessUi ui_{std::cerr};
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  logvane::ui::headless::HeadlessUi ui(std::cerr);
-  return logvane::shell::ProgramStart(arguments, ui);
+  if (logvane::ui::qt::DisplayAvailable()) {
+    static char fallbackName[] = "logvane";
+    logvane::ui::qt::QtFrontEnd frontEnd(argc > 0 ? argv[0] : fallbackName);
+    return logvane::shell::ProgramStart(arguments, frontEnd);
+  }
+  HeadlessFrontEnd frontEnd;
+  return logvane::shell::ProgramStart(arguments, frontEnd);
 }

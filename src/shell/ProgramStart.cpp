@@ -4,19 +4,23 @@
 
 #include "cmdline/CommandLine.h"
 #include "platform/NotifyTarget.h"
+#include "shell/Shell.h"
 
 namespace logvane::shell {
 
-int ProgramStart(std::span<const std::string> arguments, ui::Ui& ui) {
+int ProgramStart(std::span<const std::string> arguments, FrontEnd& frontEnd) {
   cmdline::ParseSeams seams;
   seams.resolveNotifyPath = platform::ResolveNotifyPath;
   seams.notifyListenerExists = platform::NotifyListenerExists;
 
   const std::string commandLine = cmdline::JoinArguments(arguments);
-  cmdline::ParseResult parsed = cmdline::ParseCommandLine(commandLine, ui, seams);
+  cmdline::ParseResult parsed = cmdline::ParseCommandLine(commandLine, frontEnd.ui(), seams);
   if (parsed.status < 0) return 0;  // the parse has told the user why
-  if (parsed.job) return RunBatchJob(*parsed.job, ui);
-  return RunInteractive(ui);
+  if (parsed.job) {
+    const bool headless = parsed.job->windowMode == cmdline::kWindowHidden || !frontEnd.hasWindow();
+    return RunBatchJob(*parsed.job, headless ? frontEnd.headlessUi() : frontEnd.ui());
+  }
+  return RunInteractive(frontEnd);
 }
 
 int RunBatchJob(const cmdline::BatchJob& job, ui::Ui&) {
@@ -24,9 +28,15 @@ int RunBatchJob(const cmdline::BatchJob& job, ui::Ui&) {
   return 1;
 }
 
-int RunInteractive(ui::Ui&) {
-  std::cerr << "logvane: the desktop window is not yet available in this build; see logvane-cli\n";
-  return 1;
+int RunInteractive(FrontEnd& frontEnd) {
+  if (!frontEnd.hasWindow()) {
+    std::cerr << kNoDisplayText;
+    return 1;
+  }
+  Shell shell(frontEnd.ui());
+  if (shell.initialise() != 0) return shell.exitCode();
+  frontEnd.runWindow(shell);
+  return shell.exitCode();
 }
 
 }  // namespace logvane::shell

@@ -1,6 +1,7 @@
 #pragma once
 // The start of the program: the command line becomes a batch job (or none),
-// and the program goes on accordingly. Returns the process exit code.
+// and the program goes on accordingly: the main window without a job, the
+// batch run with one. Returns the process exit code.
 
 #include <span>
 #include <string>
@@ -10,15 +11,39 @@
 
 namespace logvane::shell {
 
-// arguments: the program's arguments after its name.
-int ProgramStart(std::span<const std::string> arguments, ui::Ui& ui);
+class Shell;
+
+// What the program runs on, chosen by apps/: a window when there is a
+// display, else nothing but standard error.
+class FrontEnd {
+ public:
+  virtual ~FrontEnd() = default;
+  // The Ui that speaks to the user: the window's, or the headless one.
+  virtual ui::Ui& ui() = 0;
+  // The Ui of a run without a window (a batch job with /WIN=0).
+  virtual ui::Ui& headlessUi() = 0;
+  virtual bool hasWindow() const = 0;
+  // Shows the main window of an initialised shell and runs it until the
+  // exit processing has ended it.
+  virtual void runWindow(Shell& shell) = 0;
+};
+
+// arguments: the program's arguments after its name. Messages of the parse
+// go through the front end's Ui.
+int ProgramStart(std::span<const std::string> arguments, FrontEnd& frontEnd);
 
 // Runs a parsed batch job; gives the exit code. For now it only says that
 // batch runs are not there yet (exit code 1); batch execution replaces it.
+// A hidden job (/WIN=0) and any job without a display get the headless Ui.
 int RunBatchJob(const cmdline::BatchJob& job, ui::Ui& ui);
 
-// Runs the program without a job (the desktop window); gives the exit
-// code. For now it only says that the window is not there yet (exit code 1).
-int RunInteractive(ui::Ui& ui);
+// Runs the program without a job: the main window, until the user ends it.
+// Without a display it says so and gives 1.
+int RunInteractive(FrontEnd& frontEnd);
+
+// The text of that refusal.
+inline constexpr const char* kNoDisplayText =
+    "logvane: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+    "batch jobs run without one with /WIN=0, file work with logvane-cli\n";
 
 }  // namespace logvane::shell

@@ -188,9 +188,11 @@ TEST(LogvaneCommandLine, AcceptedJobs) {
   });
 }
 
+// Without a job the window opens; the tests run without a display.
 TEST(LogvaneCommandLine, WithoutArgumentsTheWindowWouldOpen) {
   const std::string window =
-      "logvane: the desktop window is not yet available in this build; see logvane-cli\n";
+      "logvane: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+      "batch jobs run without one with /WIN=0, file work with logvane-cli\n";
   Check({
       {{}, window, 1},
       {{""}, window, 1},  // an empty command line is no job

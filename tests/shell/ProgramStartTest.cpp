@@ -1,0 +1,109 @@
+#include "shell/ProgramStart.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <functional>
+#include <sstream>
+
+#include "TestFolder.h"
+#include "shell/Shell.h"
+#include "ui/headless/HeadlessUi.h"
+
+using namespace logvane;
+using logvane::testing::ReadAll;
+using logvane::testing::TestFolder;
+namespace cmd = logvane::shell::cmd;
+
+namespace {
+
+// A front end whose "window" is a headless Ui and a script.
+class ScriptedFrontEnd final : public shell::FrontEnd {
+ public:
+  explicit ScriptedFrontEnd(bool window) : window_(window) {}
+  ui::Ui& ui() override { return window_ ? windowUi : headless; }
+  ui::Ui& headlessUi() override { return headless; }
+  bool hasWindow() const override { return window_; }
+  void runWindow(shell::Shell& shell) override {
+    ++runs;
+    if (script) script(shell);
+  }
+
+  std::ostringstream windowErr;
+  std::ostringstream headlessErr;
+  ui::headless::HeadlessUi windowUi{windowErr};
+  ui::headless::HeadlessUi headless{headlessErr};
+  std::function<void(shell::Shell&)> script;
+  int runs = 0;
+
+ private:
+  bool window_;
+};
+
+// Points the settings at a temporary folder for the length of a test.
+class ProgramStartTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* old = std::getenv("XDG_CONFIG_HOME")) saved_ = old;
+    ::setenv("XDG_CONFIG_HOME", folder.file("config").c_str(), 1);
+  }
+  void TearDown() override {
+    if (saved_) {
+      ::setenv("XDG_CONFIG_HOME", saved_->c_str(), 1);
+    } else {
+      ::unsetenv("XDG_CONFIG_HOME");
+    }
+  }
+  std::string settingsFile() const { return folder.file("config/logvane/settings.ini"); }
+
+  TestFolder folder;
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+}  // namespace
+
+TEST_F(ProgramStartTest, WithoutArgumentsTheWindowRunsUntilTheExitProcessing) {
+  ScriptedFrontEnd frontEnd(true);
+  frontEnd.script = [](shell::Shell& shell) {
+    EXPECT_EQ(shell.state().viewMode, shell::ViewMode::TrackLog);
+    EXPECT_EQ(shell.ui().largeWindowHeight(), 600);
+    shell.dispatch(cmd::kTrackLogFilter);
+    shell.dispatch(cmd::kExit);
+  };
+  EXPECT_EQ(shell::ProgramStart({}, frontEnd), 0);
+  EXPECT_EQ(frontEnd.runs, 1);
+  EXPECT_EQ(frontEnd.windowUi.title(), "Logvane 4.43, /dev/ttyUSB0");
+  // A first run writes the whole table, with the change.
+  const std::string saved = ReadAll(settingsFile());
+  EXPECT_NE(saved.find("\nLogFilter=0\n"), std::string::npos);
+  EXPECT_NE(saved.find("OlcLongFileName=0\n"), std::string::npos);
+}
+
+TEST_F(ProgramStartTest, WithoutDisplayItSaysSo) {
+  ScriptedFrontEnd frontEnd(false);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(shell::ProgramStart({}, frontEnd), 1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), shell::kNoDisplayText);
+  EXPECT_EQ(frontEnd.runs, 0);
+}
+
+TEST_F(ProgramStartTest, ParseMessagesGoThroughTheWindowsUi) {
+  ScriptedFrontEnd frontEnd(true);
+  const std::vector<std::string> arguments = {"/GPS=NOKIA", "/KML_LOG=a.kml"};
+  EXPECT_EQ(shell::ProgramStart(arguments, frontEnd), 0);
+  EXPECT_EQ(frontEnd.windowErr.str(), "Parsing command line: Bad GPS type\n");
+  EXPECT_EQ(frontEnd.runs, 0);
+}
+
+// Accepted jobs still end with the notice until batch execution exists.
+TEST_F(ProgramStartTest, BatchJobsAreNotYetRun) {
+  ScriptedFrontEnd frontEnd(true);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(shell::ProgramStart({{"/KML_LOG=a.kml", "/WIN=0"}}, frontEnd), 1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "KML_LOG=a.kml: batch execution is not yet supported\n");
+  EXPECT_EQ(frontEnd.runs, 0);
+  EXPECT_FALSE(std::filesystem::exists(settingsFile()));
+}
