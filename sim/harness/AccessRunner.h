@@ -18,15 +18,15 @@
 namespace logvane::sim {
 
 struct AccessOutcome {
-  int started = -1;  // what start() returned
-  bool completed = false;  // the completion receiver ran
-  int completions = 0;  // how often it ran (1 at most)
+  int started = -1;             // what start() returned
+  bool completed = false;       // the completion receiver ran
+  int completions = 0;          // how often it ran (1 at most)
   access::AccessResult result;  // what it was given
   std::vector<std::string> statusTexts;
   std::vector<std::string> instrumentTexts;
   std::vector<ui::Message> messages;  // message boxes of this run
-  bool onMainThread = true;  // every callback ran on the thread that called run()
-  bool workerEnded = false;  // the worker thread ended before run() returned
+  bool onMainThread = true;           // every callback ran on the thread that called run()
+  bool workerEnded = false;           // the worker thread ended before run() returned
 };
 
 class AccessRunner {

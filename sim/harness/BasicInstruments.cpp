@@ -15,9 +15,8 @@ void ReplyInstrument::serve(DeviceLink& link) {
     const int n = link.read(buffer, std::chrono::milliseconds(100));
     if (n < 0) return;
     if (n == 0) continue;
-    const std::string reply =
-        respond_(std::string_view(reinterpret_cast<const char*>(buffer.data()),
-                                  static_cast<std::size_t>(n)));
+    const std::string reply = respond_(std::string_view(
+        reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(n)));
     if (!reply.empty() && !link.send(reply)) return;
   }
 }

@@ -27,7 +27,7 @@ inline constexpr std::int64_t kNoFault = std::numeric_limits<std::int64_t>::max(
 // What the sweep device saw; outlives the device (the access frees it).
 struct FaultSweepStats {
   std::atomic<std::int64_t> bytesPassed{0};  // bytes that went through
-  std::atomic<bool> tripped{false};  // the fault took effect
+  std::atomic<bool> tripped{false};          // the fault took effect
   std::atomic<int> opens{0};
   std::atomic<int> closes{0};
 };

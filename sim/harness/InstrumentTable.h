@@ -10,9 +10,9 @@
 namespace logvane::sim {
 
 struct InstrumentEntry {
-  std::string_view name;  // as given on the command line
+  std::string_view name;         // as given on the command line
   std::string_view description;  // one line for --list
-  std::uint32_t baud;  // the line speed it paces at unless told otherwise; 0 = unpaced
+  std::uint32_t baud;            // the line speed it paces at unless told otherwise; 0 = unpaced
   std::unique_ptr<Instrument> (*make)();
 };
 

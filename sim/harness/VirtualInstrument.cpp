@@ -74,7 +74,8 @@ int DeviceLink::read(std::span<std::uint8_t> buffer, std::chrono::milliseconds t
   const auto deadline = Steady::now() + timeout;
   for (;;) {
     if (mustEnd()) return -1;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Steady::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Steady::now());
     pollfd fds[2] = {{terminal_.masterFd(), POLLIN, 0}, {stopFd_, POLLIN, 0}};
     const int rc = ::poll(fds, 2, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
     if (rc < 0 && errno != EINTR) return -1;
@@ -146,7 +147,8 @@ bool DeviceLink::writePaced(std::span<const std::uint8_t> bytes) {
     const auto now = Steady::now();
     std::size_t due = 0;
     if (now >= start) {
-      due = std::min<std::size_t>(bytes.size(), static_cast<std::size_t>((now - start) / period) + 1);
+      due =
+          std::min<std::size_t>(bytes.size(), static_cast<std::size_t>((now - start) / period) + 1);
     }
     if (due > done) {
       if (!writeAll(bytes.subspan(done, due - done))) return false;
@@ -205,8 +207,7 @@ bool DeviceLink::send(std::span<const std::uint8_t> reply) {
 }
 
 std::unique_ptr<VirtualInstrument> VirtualInstrument::Start(std::unique_ptr<Instrument> instrument,
-                                                            InstrumentOptions options,
-                                                            int* error) {
+                                                            InstrumentOptions options, int* error) {
   auto v = std::make_unique<VirtualInstrument>(Token{});
   if (v->terminal_.open() != 0) {
     if (error) *error = v->terminal_.error();

@@ -24,11 +24,11 @@ namespace logvane::sim {
 // Faults of the device's output. Byte positions count every byte the
 // device puts on the line from the start (noise included), from 0.
 struct FaultPlan {
-  std::string noise;  // bytes sent before a reply
-  int noiseAtReply = 0;  // which reply gets them (0 = the first); -1 = every reply
-  bool silent = false;  // the device reads but never answers
+  std::string noise;                // bytes sent before a reply
+  int noiseAtReply = 0;             // which reply gets them (0 = the first); -1 = every reply
+  bool silent = false;              // the device reads but never answers
   std::int64_t cutAfterBytes = -1;  // nothing more is sent after this many bytes
-  std::int64_t flipByteAt = -1;  // this byte goes out XORed with flipMask
+  std::int64_t flipByteAt = -1;     // this byte goes out XORed with flipMask
   std::uint8_t flipMask = 0x01;
   std::int64_t closeAfterBytes = -1;  // the device hangs up after this many bytes
 };
@@ -36,7 +36,7 @@ struct FaultPlan {
 struct InstrumentOptions {
   std::uint32_t baud = 0;  // pacing of the device's output; 0 = as fast as the terminal takes
   FaultPlan faults;
-  bool recordInput = true;  // keep what the device reads, for received()
+  bool recordInput = true;        // keep what the device reads, for received()
   bool stripFlowControl = false;  // drop XON (0x11) and XOFF (0x13) from the input
 };
 
@@ -135,7 +135,6 @@ class VirtualInstrument {
   explicit VirtualInstrument(Token) {}
 
  private:
-
   PseudoTerminal terminal_;
   int stopFd_ = -1;
   std::unique_ptr<DeviceLink> link_;

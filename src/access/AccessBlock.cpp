@@ -26,8 +26,7 @@ ui::Answer CautiousAnswer(const ui::Message& message) {
 }  // namespace
 
 AccessBlock::AccessBlock(AccessServices services)
-    : services_(std::move(services)),
-      port(PortServices{&messages_, &trace_, &clock()}) {}
+    : services_(std::move(services)), port(PortServices{&messages_, &trace_, &clock()}) {}
 
 AccessBlock::~AccessBlock() = default;
 
@@ -100,9 +99,8 @@ void AccessBlock::complete(std::int32_t result, std::int32_t extra, std::int32_t
     data.reset();
     count = 0;
   }
-  deliver([callback = services_.completion, r = std::move(r)]() mutable {
-    callback(std::move(r));
-  });
+  deliver(
+      [callback = services_.completion, r = std::move(r)]() mutable { callback(std::move(r)); });
 }
 
 void AccessBlock::release() {

@@ -49,16 +49,16 @@ class DeviceHandle {
 // Inputs of the remaining-time estimate.
 struct ProgressAnchors {
   core::GpsTime firstTrackTime = 0;  // start of the track being downloaded, when listed
-  std::uint32_t trackDuration = 0;  // its duration in seconds
+  std::uint32_t trackDuration = 0;   // its duration in seconds
   std::int32_t expectedRecords = 0;  // records the instrument announced, 0 = unknown
-  std::uint32_t startTick = 0;  // tick count when the records began to arrive
+  std::uint32_t startTick = 0;       // tick count when the records began to arrive
 };
 
 // What an access reaches of the program.
 struct AccessServices {
   ui::MessageBoxes* messages = nullptr;  // must outlive every worker that is not cut off
   std::shared_ptr<DebugTrace> trace;
-  MainThreadPost post;  // empty: callbacks run at once on the calling thread
+  MainThreadPost post;                     // empty: callbacks run at once on the calling thread
   std::shared_ptr<platform::Clock> clock;  // empty: the system clock
   TextCallback status;
   TextCallback instrument;
@@ -107,10 +107,10 @@ class AccessBlock {
   // The common header.
   AccessType accessType = AccessType::DownloadWaypoints;
   ProtocolType protocolType = ProtocolType::GarminSerial;
-  std::string portName;  // at most 80 characters
+  std::string portName;                 // at most 80 characters
   std::uint32_t requestedBaudRate = 0;  // 0 = the protocol's own default
-  AccessData data;  // input records, or the result being built
-  std::int32_t count = 0;  // records in data
+  AccessData data;                      // input records, or the result being built
+  std::int32_t count = 0;               // records in data
   std::int32_t instrumentCompetitionPilotNumber = -1;
   std::int32_t instrumentCivlPilotNumber = -1;
   ProgressAnchors progress;

@@ -35,12 +35,12 @@ namespace logvane::access {
 struct AccessRequest {
   AccessType accessType = AccessType::DownloadTrackLog;
   ProtocolType protocolType = ProtocolType::GarminSerial;
-  std::string portName;  // a device path; cut to 80 characters
+  std::string portName;                 // a device path; cut to 80 characters
   std::uint32_t requestedBaudRate = 0;  // 0 = the protocol's default
   TextCallback status;
   TextCallback instrument;
   CompletionCallback completion;  // may be empty (erase, write pilot data)
-  AccessData data;  // passes to the access on a successful start
+  AccessData data;                // passes to the access on a successful start
   std::int32_t count = 0;
 };
 

@@ -41,7 +41,7 @@ struct AccessResult {
   AccessData data;
   std::int32_t count = 0;
   std::int32_t extra = 0;  // 0 unless a routine says otherwise
-  std::int32_t kind = 0;  // the sourceKind of a track log download
+  std::int32_t kind = 0;   // the sourceKind of a track log download
 };
 
 // Status line and instrument line texts.

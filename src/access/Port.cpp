@@ -140,8 +140,9 @@ int Port::writeBytes(std::span<const std::uint8_t> bytes) {
     lastError_ = EBADF;
     return -1;
   }
-  const auto timeout = std::chrono::milliseconds(
-      static_cast<std::int64_t>(timeouts_.writePerByteMs) * static_cast<std::int64_t>(bytes.size()));
+  const auto timeout =
+      std::chrono::milliseconds(static_cast<std::int64_t>(timeouts_.writePerByteMs) *
+                                static_cast<std::int64_t>(bytes.size()));
   if (device_->write(bytes, timeout) != 0) {
     lastError_ = device_->lastError();
     device_->clearError();

@@ -32,7 +32,7 @@ struct PortSettings {
 std::optional<PortSettings> PortSettingsFor(ProtocolType protocol, AccessType access);
 
 struct PortTimeouts {
-  std::uint32_t readTotalMs = 50;  // a read returns after at most this long
+  std::uint32_t readTotalMs = 50;    // a read returns after at most this long
   std::uint32_t writePerByteMs = 2;  // a write may take this long per byte
 };
 

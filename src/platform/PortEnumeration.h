@@ -12,7 +12,7 @@ namespace logvane::platform {
 inline constexpr std::size_t kMaxPorts = 20;
 
 struct PortEntry {
-  std::string path;  // the device to open, "/dev/ttyUSB0"
+  std::string path;   // the device to open, "/dev/ttyUSB0"
   std::string label;  // the by-id name when there is one, else empty
   friend bool operator==(const PortEntry&, const PortEntry&) = default;
 };

@@ -31,10 +31,9 @@ bool BaudToSpeed(std::uint32_t baud, speed_t& speed) {
     speed_t speed;
   };
   static constexpr Entry kSpeeds[] = {
-      {300, B300},       {600, B600},       {1200, B1200},     {1800, B1800},
-      {2400, B2400},     {4800, B4800},     {9600, B9600},     {19200, B19200},
-      {38400, B38400},   {57600, B57600},   {115200, B115200}, {230400, B230400},
-      {460800, B460800}, {921600, B921600},
+      {300, B300},       {600, B600},       {1200, B1200},     {1800, B1800},     {2400, B2400},
+      {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},   {57600, B57600},
+      {115200, B115200}, {230400, B230400}, {460800, B460800}, {921600, B921600},
   };
   for (const Entry& e : kSpeeds) {
     if (e.baud == baud) {
@@ -91,8 +90,8 @@ int PosixPort::applyLineSettings(const LineSettings& settings) {
   termios t = state_;
   // Binary: no input translation, no parity check, no stripping; software
   // flow control only when asked.
-  t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
-                                      ICRNL | IXON | IXOFF | IXANY | INPCK | IMAXBEL);
+  t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                                      IXON | IXOFF | IXANY | INPCK | IMAXBEL);
   if (settings.xonXoff) t.c_iflag |= IXON | IXOFF;
   t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ECHOE | ECHOK | ICANON | ISIG | IEXTEN);

@@ -1,5 +1,3 @@
-#include "access/AccessManager.h"
-
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -11,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "access/AccessManager.h"
 #include "access/MainThreadQueue.h"
 #include "platform/PosixPort.h"
 #include "sim/harness/FastClock.h"
@@ -487,8 +486,9 @@ TEST(BatchUploadReceiver, SetsTheFailedFlagClearsBusyAndPostsTheMessage) {
     bool busy = true;
     std::vector<std::pair<int, int>> posted;
     CompletionCallback receiver = BatchUploadReceiver(
-        manager, BatchHooks{[&busy] { busy = false; },
-                            [&posted](int first, int second) { posted.emplace_back(first, second); }});
+        manager,
+        BatchHooks{[&busy] { busy = false; },
+                   [&posted](int first, int second) { posted.emplace_back(first, second); }});
     AccessResult result;
     result.result = c.result;
     receiver(std::move(result));

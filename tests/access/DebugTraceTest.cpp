@@ -1,5 +1,3 @@
-#include "access/DebugTrace.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,6 +5,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "access/DebugTrace.h"
 
 using logvane::access::DebugTrace;
 
@@ -35,8 +35,7 @@ TEST(DebugTrace, RoomRulesAtTheBoundaries) {
   const std::vector<Case> cases = {
       {"byte in the last place", 99999, [](DebugTrace& t) { t.TraceByte('x'); }, "x"},
       {"byte when full", 100000, [](DebugTrace& t) { t.TraceByte('x'); }, ""},
-      {"three bytes after 99997",
-       99997,
+      {"three bytes after 99997", 99997,
        [](DebugTrace& t) {
          for (int i = 0; i < 4; ++i) t.TraceByte('x');
        },
@@ -47,10 +46,13 @@ TEST(DebugTrace, RoomRulesAtTheBoundaries) {
        [](DebugTrace& t) { t.TraceHex(kOneByte); }, " AB"},
       {"hex byte at 99995: 99998 takes no line break", 99995,
        [](DebugTrace& t) { t.TraceHex(kOneByte); }, " AB"},
-      {"hex byte at 99994 with its line break", 99994,
-       [](DebugTrace& t) { t.TraceHex(kOneByte); }, " AB\r\n"},
+      {"hex byte at 99994 with its line break", 99994, [](DebugTrace& t) { t.TraceHex(kOneByte); },
+       " AB\r\n"},
       {"hex stops before the byte that has no room", 99991,
-       [](DebugTrace& t) { t.TraceHex(std::vector<std::uint8_t>{1, 2, 3}); }, " 01 02"},
+       [](DebugTrace& t) {
+         t.TraceHex(std::vector<std::uint8_t>{1, 2, 3});
+       },
+       " 01 02"},
       {"hex32 at 99991", 99991, [](DebugTrace& t) { t.TraceHex32(0xDEADBEEF); }, "DEADBEEF"},
       {"hex32 at 99992", 99992, [](DebugTrace& t) { t.TraceHex32(0xDEADBEEF); }, ""},
   };
@@ -100,7 +102,7 @@ TEST(DebugTrace, Hex32TextAndReset) {
   DebugTrace trace;
   trace.TraceHex32(0x1ABCD);
   trace.TraceText(std::string_view("ab\0cd", 5));  // a text ends at its NUL
-  trace.TraceByte(0x00);  // raw bytes keep theirs
+  trace.TraceByte(0x00);                           // raw bytes keep theirs
   EXPECT_EQ(Text(trace), std::string("0001ABCDab\0", 11));
   trace.TraceReset();
   EXPECT_EQ(trace.length(), 0);

@@ -1,5 +1,3 @@
-#include "access/Port.h"
-
 #include <gtest/gtest.h>
 #include <termios.h>
 
@@ -9,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "access/Port.h"
 #include "platform/PosixPort.h"
 #include "sim/harness/FastClock.h"
 #include "sim/harness/PseudoTerminal.h"

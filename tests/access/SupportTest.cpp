@@ -102,8 +102,7 @@ TEST(RemainingTime, EstimatesFromRecordsOrFromTheTrackTime) {
       {"records", {0, 0, 400, 1000}, std::vector<core::GpsTime>(100, 5), 11000, 30},
       {"records, truncated", {0, 0, 3, 0}, {1, 2}, 2500, 1},  // 2500 * 1 / 2 ms
       {"records, none yet", {0, 0, 400, 0}, {}, 5000, 5999},
-      {"records, more than announced", {0, 0, 10, 0}, std::vector<core::GpsTime>(20, 1), 4000,
-       0},
+      {"records, more than announced", {0, 0, 10, 0}, std::vector<core::GpsTime>(20, 1), 4000, 0},
       {"records, too long", {0, 0, 100000, 0}, {1}, 100000, 5999},
       // 100 s of a 400 s track took 20 s: 60 s to go.
       {"track time", {1000, 400, 0, 0}, {1000, 1100}, 20000, 60},

@@ -1,11 +1,11 @@
-#include "platform/PortEnumeration.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "platform/PortEnumeration.h"
 
 using namespace logvane::platform;
 namespace fs = std::filesystem;

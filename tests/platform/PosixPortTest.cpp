@@ -1,5 +1,3 @@
-#include "platform/PosixPort.h"
-
 #include <gtest/gtest.h>
 #include <termios.h>
 
@@ -8,6 +6,7 @@
 #include <chrono>
 #include <string>
 
+#include "platform/PosixPort.h"
 #include "sim/harness/PseudoTerminal.h"
 
 using namespace logvane;
@@ -79,8 +78,8 @@ TEST_F(PosixPortTest, AppliesRaw8N1WithTheSpeedAndFlowControl) {
     speed_t speed;
     bool xonXoff;
   };
-  for (const Case c : {Case{4800, B4800, false}, Case{57600, B57600, true},
-                       Case{115200, B115200, false}}) {
+  for (const Case c :
+       {Case{4800, B4800, false}, Case{57600, B57600, true}, Case{115200, B115200, false}}) {
     SCOPED_TRACE(c.baud);
     ASSERT_EQ(port.applyLineSettings(LineSettings{c.baud, c.xonXoff}), 0);
     termios t{};

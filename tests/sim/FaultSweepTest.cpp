@@ -2,8 +2,6 @@
 // runs it: a whole access against a virtual instrument, failing or going
 // silent after every byte of the exchange in turn.
 
-#include "sim/harness/FaultSweepDevice.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -16,6 +14,7 @@
 #include "sim/harness/AccessRunner.h"
 #include "sim/harness/BasicInstruments.h"
 #include "sim/harness/FastClock.h"
+#include "sim/harness/FaultSweepDevice.h"
 #include "sim/harness/PseudoTerminal.h"
 
 using namespace logvane;
@@ -83,12 +82,12 @@ TEST_F(FaultSweepDeviceTest, GoesSilentAfterTheNthByteWithoutWaiting) {
 
 TEST_F(FaultSweepDeviceTest, AnIdleRealReadCanCountSeveralTimesOnTheClock) {
   auto device = std::make_unique<sim::FaultSweepDevice>(std::make_unique<platform::PosixPort>(),
-                                                        sim::FaultMode::Fail, sim::kNoFault,
-                                                        stats, &clock, 20);
+                                                        sim::FaultMode::Fail, sim::kNoFault, stats,
+                                                        &clock, 20);
   ASSERT_EQ(device->open(pty.path()), 0);
   ASSERT_EQ(device->applyLineSettings({9600, false}), 0);
   EXPECT_EQ(device->read(buffer, 50ms), 0);  // 50 ms of real silence
-  EXPECT_EQ(clock.skippedMs(), 950u);  // count as a second
+  EXPECT_EQ(clock.skippedMs(), 950u);        // count as a second
   ASSERT_TRUE(pty.writeMaster("x"));
   EXPECT_EQ(device->read(buffer, 50ms), 1);  // bytes that arrive cost nothing extra
   EXPECT_EQ(clock.skippedMs(), 950u);
@@ -166,8 +165,8 @@ TEST(FaultSweep, EveryFaultPointFailsTheAccessCleanly) {
 
   for (sim::FaultMode mode : {sim::FaultMode::Fail, sim::FaultMode::Silent}) {
     for (std::int64_t n = 0; n < total; ++n) {
-      SCOPED_TRACE(testing::Message() << (mode == sim::FaultMode::Fail ? "fail" : "silent")
-                                      << " after " << n);
+      SCOPED_TRACE(testing::Message()
+                   << (mode == sim::FaultMode::Fail ? "fail" : "silent") << " after " << n);
       stats = std::make_shared<sim::FaultSweepStats>();
       runner.manager().setDeviceFactory(
           sim::FaultSweepFactory(mode, n, stats, runner.clock().get()));
@@ -180,8 +179,8 @@ TEST(FaultSweep, EveryFaultPointFailsTheAccessCleanly) {
       ASSERT_EQ(o.messages.size(), 1u);
       EXPECT_EQ(o.messages[0].caption, "Ping");
       EXPECT_EQ(o.messages[0].text, mode == sim::FaultMode::Silent ? "E101 Timeout"
-                                    : n < 10                        ? "E100 COM port write error"
-                                                                    : "E103 COM port read error");
+                                    : n < 10                       ? "E100 COM port write error"
+                                                                   : "E103 COM port read error");
       EXPECT_EQ(stats->opens.load(), 1);
       EXPECT_EQ(stats->closes.load(), 1);  // the port was released
       EXPECT_TRUE(o.onMainThread);

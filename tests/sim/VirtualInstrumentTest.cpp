@@ -1,5 +1,3 @@
-#include "sim/harness/VirtualInstrument.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,6 +6,7 @@
 
 #include "platform/PosixPort.h"
 #include "sim/harness/BasicInstruments.h"
+#include "sim/harness/VirtualInstrument.h"
 
 using namespace logvane;
 using namespace std::chrono_literals;
@@ -67,7 +66,7 @@ TEST(VirtualInstrument, FaultsOfACable) {
   struct Case {
     const char* what;
     sim::FaultPlan faults;
-    std::string first;  // what comes back for "hello"
+    std::string first;   // what comes back for "hello"
     std::string second;  // ... and for "world" afterwards
     bool hungUp;
   };
@@ -134,7 +133,11 @@ TEST(VirtualInstrument, DropsFlowControlBytesWhenAsked) {
   options.stripFlowControl = true;
   Line line(options);
   ASSERT_TRUE(line.port.isOpen());
-  ASSERT_EQ(line.port.write(Bytes("\x11" "a\x13" "b"), 100ms), 0);
+  ASSERT_EQ(line.port.write(Bytes("\x11"
+                                  "a\x13"
+                                  "b"),
+                            100ms),
+            0);
   EXPECT_EQ(Collect(line.port), "ab");
 }
 
