@@ -97,13 +97,14 @@ TEST_F(ProgramStartTest, ParseMessagesGoThroughTheWindowsUi) {
   EXPECT_EQ(frontEnd.runs, 0);
 }
 
-// Accepted jobs still end with the notice until batch execution exists.
-TEST_F(ProgramStartTest, BatchJobsAreNotYetRun) {
+// A hidden job runs without the window, even where one could open, and a
+// batch run leaves the settings alone.
+TEST_F(ProgramStartTest, HiddenBatchJobRunsHeadless) {
   ScriptedFrontEnd frontEnd(true);
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(shell::ProgramStart({{"/KML_LOG=a.kml", "/WIN=0"}}, frontEnd), 1);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "KML_LOG=a.kml: batch execution is not yet supported\n");
+  shell::ProgramStart({{"/KML_LOG=" + folder.file("a.kml"), "/WIN=0"}}, frontEnd);
+  ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(frontEnd.runs, 0);
+  EXPECT_EQ(frontEnd.windowErr.str(), "") << "nothing went to the window";
   EXPECT_FALSE(std::filesystem::exists(settingsFile()));
 }

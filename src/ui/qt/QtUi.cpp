@@ -9,7 +9,12 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QStyle>
+#include <QSocketNotifier>
 #include <QThread>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -100,6 +105,57 @@ QString FilterText(const FileFilter& filter) {
   }
   return name + QStringLiteral(" (") + pattern + QLatin1Char(')');
 }
+
+// SIGTERM, SIGINT and SIGHUP (the session ends, the terminal closes) end
+// the program as its close box does: through the exit processing, which
+// saves the settings. The handler only writes a byte into a pipe that the
+// event loop watches.
+class TerminationSignals {
+ public:
+  explicit TerminationSignals(std::function<void()> onSignal) {
+    if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    writeEnd_ = pipe_[1];
+    notifier_ = std::make_unique<QSocketNotifier>(pipe_[0], QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(),
+                     [this, onSignal = std::move(onSignal)] {
+                       char byte;
+                       while (::read(pipe_[0], &byte, 1) == 1) {
+                       }
+                       onSignal();
+                     });
+    struct sigaction action {};
+    action.sa_handler = &TerminationSignals::Handle;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+      ::sigaction(kSignals[i], &action, &previous_[i]);
+    }
+  }
+  ~TerminationSignals() {
+    if (pipe_[0] < 0) return;
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &previous_[i], nullptr);
+    writeEnd_ = -1;
+    notifier_.reset();
+    ::close(pipe_[0]);
+    ::close(pipe_[1]);
+  }
+  TerminationSignals(const TerminationSignals&) = delete;
+  TerminationSignals& operator=(const TerminationSignals&) = delete;
+
+ private:
+  static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+  static void Handle(int) {
+    const int fd = writeEnd_;
+    if (fd >= 0) {
+      const char byte = 1;
+      [[maybe_unused]] const ssize_t ignored = ::write(fd, &byte, 1);
+    }
+  }
+  static inline volatile std::sig_atomic_t writeEnd_ = -1;
+  int pipe_[2] = {-1, -1};
+  std::unique_ptr<QSocketNotifier> notifier_;
+  struct sigaction previous_[std::size(kSignals)] {};
+};
 
 }  // namespace
 
@@ -321,6 +377,7 @@ void QtUi::afterCommand() {
 void RunMainWindow(shell::Shell& shell, QtUi& ui) {
   ui.attach(shell);
   if (!shell.quitRequested()) {
+    const TerminationSignals termination([&ui] { ui.window().close(); });
     ui.window().show();
     QApplication::exec();
   }

@@ -1,0 +1,169 @@
+// The built logvane on a virtual X server: without arguments its main
+// window opens; SIGTERM ends it through the exit processing, which saves
+// the settings.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+const std::string kProgram = std::string(LOGVANE_BINARY_DIR) + "/apps/logvane/logvane";
+constexpr const char* kXvfb = "/usr/bin/Xvfb";
+constexpr const char* kXwininfo = "/usr/bin/xwininfo";
+
+// The environment with some variables replaced or removed (empty value).
+std::vector<std::string> Environment(const std::vector<std::pair<std::string, std::string>>& set) {
+  std::vector<std::string> out;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    bool replaced = false;
+    for (const auto& [name, value] : set) replaced |= entry.rfind(name + "=", 0) == 0;
+    if (!replaced) out.push_back(entry);
+  }
+  for (const auto& [name, value] : set) {
+    if (!value.empty()) out.push_back(name + "=" + value);
+  }
+  return out;
+}
+
+pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+            int outFd = -1, int errFd = -1, int keepFd = -1) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (outFd >= 0) posix_spawn_file_actions_adddup2(&actions, outFd, 1);
+  if (errFd >= 0) posix_spawn_file_actions_adddup2(&actions, errFd, 2);
+  if (keepFd >= 0) posix_spawn_file_actions_adddup2(&actions, keepFd, keepFd);
+  std::vector<std::string> args = arguments;
+  std::vector<std::string> env = environment;
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = -1;
+  const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  return failed == 0 ? pid : -1;
+}
+
+// /dev/null for a child's output, closed in the parent after the spawn.
+class DevNull {
+ public:
+  DevNull() : fd_(::open("/dev/null", O_WRONLY | O_CLOEXEC)) {}
+  ~DevNull() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  DevNull(const DevNull&) = delete;
+  DevNull& operator=(const DevNull&) = delete;
+  operator int() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+int Wait(pid_t pid) {
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A virtual X server on a display it picks itself.
+class VirtualDisplay {
+ public:
+  VirtualDisplay() {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    const std::string fd = std::to_string(fds[1]);
+    pid_ = Spawn({kXvfb, "-displayfd", fd, "-nolisten", "tcp", "-screen", "0", "1024x768x24"},
+                 Environment({}), -1, DevNull(), fds[1]);
+    ::close(fds[1]);
+    std::string number;
+    char c;
+    // Xvfb writes the number when it is ready to take connections.
+    while (pid_ > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(fds[0]);
+    if (!number.empty()) name_ = ":" + number;
+  }
+  ~VirtualDisplay() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      Wait(pid_);
+    }
+  }
+  const std::string& name() const { return name_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
+bool WindowShown(const std::string& display, const std::string& title) {
+  const DevNull null;
+  const pid_t pid = Spawn({kXwininfo, "-display", display, "-name", title}, Environment({}), null,
+                          null);
+  return pid > 0 && Wait(pid) == 0;
+}
+
+class LogvaneWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (::access(kXvfb, X_OK) != 0 || ::access(kXwininfo, X_OK) != 0) {
+      GTEST_SKIP() << "needs Xvfb and xwininfo";
+    }
+    std::string pattern = (std::filesystem::temp_directory_path() / "logvane-x-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder = pattern;
+    ASSERT_FALSE(display.name().empty());
+  }
+  void TearDown() override {
+    if (!folder.empty()) std::filesystem::remove_all(folder);
+  }
+  std::vector<std::string> environment() const {
+    return Environment({{"DISPLAY", display.name()},
+                        {"QT_QPA_PLATFORM", ""},
+                        {"WAYLAND_DISPLAY", ""},
+                        {"XDG_CONFIG_HOME", folder + "/config"},
+                        {"XDG_CONFIG_DIRS", folder + "/etc"},
+                        {"XDG_RUNTIME_DIR", folder}});
+  }
+
+  VirtualDisplay display;
+  std::string folder;
+};
+
+}  // namespace
+
+TEST_F(LogvaneWindow, OpensTheMainWindowAndSavesTheSettingsAtTheEnd) {
+  const pid_t pid = Spawn({kProgram}, environment(), -1, DevNull());
+  ASSERT_GT(pid, 0);
+  bool shown = false;
+  for (int attempt = 0; attempt < 400 && !shown; ++attempt) {
+    shown = WindowShown(display.name(), "Logvane 4.43, /dev/ttyUSB0");
+    if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(shown);
+  ::kill(pid, SIGTERM);
+  EXPECT_EQ(Wait(pid), 0);
+  // A first run writes the whole settings table.
+  std::ifstream in(folder + "/config/logvane/settings.ini");
+  std::string line;
+  int rows = 0;
+  while (std::getline(in, line)) ++rows;
+  EXPECT_EQ(rows, 44);
+}
