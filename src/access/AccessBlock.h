@@ -155,7 +155,9 @@ class AccessBlock {
   bool released() const { return released_; }
 
   // Abandonment: after this returns, nothing the worker does reaches the
-  // program.
+  // program. A routine that reaches the program by other ways (a modal
+  // dialog through a closure bound in by the shell) skips them when
+  // isCutOff() is true.
   void cutOff();
   bool isCutOff() const;
 
