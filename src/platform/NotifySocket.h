@@ -1,0 +1,44 @@
+#pragma once
+// The sending side of a batch run's notifications: records on a Unix domain
+// stream socket where another program listens (see NotifyTarget.h for the
+// path and the probe).
+//
+// A record is the 32-bit identifier, the 32-bit length of the text in
+// bytes, then the text without a terminator; both numbers little-endian.
+// Each record travels on a connection of its own, closed after it, so a
+// listener may read one record per connection or read each connection to
+// its end. Records are sent one after the other, never at the same time,
+// so a listener that accepts its connections in turn gets them in order.
+// A send waits for the listener at most kNotifySendTimeoutMs (to take the
+// connection, and again to take the bytes), so a listener that stops
+// reading cannot hold the run up for good.
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace logvane::platform {
+
+inline constexpr std::uint32_t kNotifySendTimeoutMs = 5000;
+
+// The bytes of one record.
+std::string EncodeNotifyRecord(std::uint32_t identifier, std::string_view text);
+
+class NotifySocket {
+ public:
+  explicit NotifySocket(std::string path);
+  NotifySocket(const NotifySocket&) = delete;
+  NotifySocket& operator=(const NotifySocket&) = delete;
+
+  // Sends one record; false when no listener took it. Safe from any thread.
+  bool send(std::uint32_t identifier, std::string_view text);
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::mutex mutex_;  // one record at a time
+  std::string path_;
+};
+
+}  // namespace logvane::platform

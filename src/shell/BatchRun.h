@@ -1,0 +1,156 @@
+#pragma once
+// The execution of a command line's batch job: the start of each job type
+// through the track log and waypoint commands, the completion on the
+// access completion message with the saving of the result under the
+// requested or an automatic name, the notifications of the job's progress,
+// the placement of dialogs that open during the job, and the batch message
+// box. With EXIT the program ends when the job is done, with the exit code
+// 1 when an access failed; without it the job is dropped and the program
+// goes on as an interactive window.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "access/AccessTypes.h"
+#include "cmdline/BatchJob.h"
+#include "core/Waypoint.h"
+#include "formats/igc/IgcSecurity.h"
+#include "protocols/flytec/TrackListForm.h"
+#include "shell/Notifications.h"
+#include "shell/Shell.h"
+#include "shell/TrackLogCommands.h"
+#include "shell/WaypointCommands.h"
+
+namespace logvane::shell {
+
+// --- Dialog placement and the batch message box ---
+
+struct ScreenPoint {
+  int x = 0;
+  int y = 0;
+  friend bool operator==(const ScreenPoint&, const ScreenPoint&) = default;
+};
+
+// The position of a dialog of the given width and caption height asked
+// for at (x, y), kept on a screen of the given size: the right edge at
+// least 7 pixels from the left, the left edge at most the screen width - 5,
+// the caption's lower edge at least 5 pixels from the top, the top edge at
+// most the screen height - 7.
+ScreenPoint PlaceDialog(int x, int y, int width, int captionHeight, int screenWidth, int screenHeight);
+
+// Where a dialog that opens during the job goes: the job's POSX and POSY
+// when there is a job and both are non-zero, else nothing (the toolkit
+// decides).
+std::optional<ScreenPoint> BatchDialogPosition(const ProgramState& state, int width, int captionHeight,
+                                               int screenWidth, int screenHeight);
+
+// Shows the message, except in a batch run with a hidden window, where it
+// answers OK at once without showing anything.
+ui::Answer BatchMessageBox(ui::MessageBoxes& ui, const ProgramState& state, const ui::Message& message);
+
+// --- The instruments ---
+
+// The dialogs the protocol routines run.
+struct InstrumentDialogs {
+  protocols::flytec::TrackListChooser trackList;  // empty: confirmed as it opens
+};
+
+// Puts the routines of the instrument families that exist into the
+// shell's dispatch table; their forwarded texts and positions go to the
+// notifications (null: none).
+void RegisterInstrumentRoutines(Shell& shell, std::shared_ptr<BatchNotifications> notifications,
+                                const InstrumentDialogs& dialogs);
+
+// --- The run ---
+
+// What other subsystems provide to some job types; a job whose hook is
+// missing fails at its start with a message that it is not yet supported.
+struct BatchHooks {
+  // The waypoint of a pilot number (COMPID or CIVLID, competition mode).
+  std::function<core::Waypoint(const char* id, std::int32_t number, core::GpsTime now)> pilotNumberWaypoint;
+  // WR_CTR: reads the airspace file, selects every airspace and starts the
+  // upload through the receiver; 0 when it started, -1 after a message.
+  std::function<int(const cmdline::BatchJob& job, access::CompletionCallback receiver)> uploadAirspaces;
+  // USERNAME: starts the Flymaster name write; 0 or -1.
+  std::function<int(const cmdline::BatchJob& job)> writeUserName;
+  // COMP_LOG: the competition download's start and completion.
+  std::function<int(const cmdline::BatchJob& job)> startCompetition;
+  std::function<void(const cmdline::BatchJob& job, bool success)> completeCompetition;
+  // Shows the main window normally (a failed save turns the run
+  // interactive); empty without a window.
+  std::function<void()> showWindow;
+};
+
+class BatchRun {
+ public:
+  // The job is the state's batch job; it must exist.
+  BatchRun(CommandContext& context, TrackLogCommands& trackLogs, WaypointCommands& waypoints,
+           std::shared_ptr<BatchNotifications> notifications);
+  BatchRun(const BatchRun&) = delete;
+  BatchRun& operator=(const BatchRun&) = delete;
+
+  BatchHooks& hooks() { return hooks_; }
+  // The IGC security record's keys (default: the program's).
+  void setIgcKeys(const formats::igc::IgcKeyMaterial& keys) { igcKeys_ = keys; }
+
+  // Starts the job: 0 to keep the program running (the job runs or is
+  // done), -1 to end it (a failure or a finished job with EXIT).
+  int start();
+
+  // The access completion message with first parameter 1: saves the result
+  // and notifies the end. 1 to end the program, 0 to go on (the job is
+  // dropped). Later messages of the same job are ignored (0).
+  int complete(bool success);
+
+  // A job's access runs and its completion has not come yet.
+  bool awaitingCompletion() const { return awaiting_; }
+  // A failed save cleared EXIT: the run was meant to be unattended but
+  // needs the user now.
+  bool turnedInteractive() const { return turnedInteractive_; }
+
+  BatchNotifications& notifications() { return *notifications_; }
+
+ private:
+  cmdline::BatchJob& job();
+  int failedStart();
+  int resolvePort();
+  int startTrackLogDownload();
+  int startWaypointDownload();
+  int startWaypointUpload();
+  int openFile();
+  void onCompletionMessage(int first, int second);
+
+  void saveTrackLogFile();
+  void saveIgc();
+  void saveWaypointFile();
+  // A file the job must write could not be made: the run stays open for
+  // the user with the window shown and the view of the data.
+  void turnInteractive(ViewMode view);
+
+  CommandContext& context_;
+  TrackLogCommands& trackLogs_;
+  WaypointCommands& waypoints_;
+  std::shared_ptr<BatchNotifications> notifications_;
+  BatchHooks hooks_;
+  formats::igc::IgcKeyMaterial igcKeys_;
+  std::function<void(int, int)> previousCompletionMessage_;
+  bool awaiting_ = false;
+  bool turnedInteractive_ = false;
+};
+
+// The whole batch run: the shell is initialised with the job in place, the
+// commands and instruments are set up and the job starts. With runWindow
+// the main window then runs (it drains the main thread's tasks) until the
+// exit processing ends it; without one (no window, or /WIN=0) the main
+// thread's tasks run here until the job is done and the exit processing
+// ends the program. Returns the exit code: the last-access-failed flag; a
+// run without a window also gives 1 when a failed save turned it
+// interactive (there is no window to stay open in).
+int RunBatch(ui::Ui& ui, const cmdline::BatchJob& job, std::uint32_t sendLogInterval,
+             const std::function<void(Shell& shell)>& runWindow = {},
+             const SettingsLocation& location = SettingsLocation::Standard());
+
+}  // namespace logvane::shell

@@ -1,0 +1,139 @@
+#pragma once
+// The track log commands of the Logs, File, Edit and Misc menus: download a
+// track log from an instrument and take it over when the access completes,
+// erase an instrument's log, write a LogIt owner name, read LogIt data,
+// save and open track log files in a chosen format, copy track points to
+// the clipboard. They run on the main thread; the download's receiver runs
+// there too (the access layer posts it).
+//
+// The dialogs they need are bound by the front end: the "Split Log" part
+// choice, the "New Track Log" choice and the owner name dialog. Without a
+// binding a dialog counts as cancelled.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "access/AccessTypes.h"
+#include "core/TrackAppend.h"
+#include "core/TrackParts.h"
+#include "shell/FileFormatDialogs.h"
+#include "shell/Shell.h"
+
+namespace logvane::shell {
+
+enum class NewTrackLogChoice { Overwrite, Append, Cancel };
+
+// What the "New Track Log" dialog shows: the current log and the new one.
+struct NewTrackLogTexts {
+  core::TrackSpanTexts current;
+  core::TrackSpanTexts incoming;
+};
+
+// The LogIt owner name: at most 9 characters.
+inline constexpr std::size_t kOwnerNameMax = 9;
+
+struct CommandDialogs {
+  core::PartChooser splitLog;  // "Split Log"
+  std::function<NewTrackLogChoice(const NewTrackLogTexts& texts)> newTrackLog;
+  // The owner name dialog: the name when confirmed.
+  std::function<std::optional<std::string>()> ownerName;
+};
+
+// What the track log and waypoint commands share besides the shell.
+struct CommandContext {
+  Shell& shell;
+  const FileFormats& formats;
+  CommandDialogs dialogs;
+  // The access completion message of the main window (first parameter 1
+  // in a batch run, 2 for a download in competition mode; second 1 for
+  // success). Empty: nobody listens.
+  std::function<void(int first, int second)> completionMessage;
+
+  ProgramState& state() { return shell.state(); }
+  ui::Ui& ui() { return shell.ui(); }
+  bool batchRun() const { return shell.state().batchRun(); }
+  // A batch run that ends the program when its job is done.
+  bool batchWithExit() const;
+  // The options of the part choice: the gap time setting, NOSPLIT of a
+  // batch run and the "Split Log" dialog.
+  core::PartOptions partOptions() const;
+  // The rows selected in the current view, in list order.
+  std::vector<std::int32_t> selectedRows();
+  // Posts the completion message when someone listens.
+  void postCompletion(int first, int second) const;
+};
+
+// One clipboard line of a track point: UTC date and time, latitude and
+// longitude in degrees, the GPS altitude in metres with one decimal (a
+// blank or "-" before the absolute value) and the speed in km/h.
+std::string ClipboardLine(const core::TrackPoint& point, double speedKmh);
+// The lines of all points, each point's speed the window speed at its
+// index in the array.
+std::string TrackClipboardText(std::span<const core::TrackPoint> points);
+
+// "%d positions read  (Signature OK)" for class 7, else "(Bad/missing
+// signature)".
+std::string PositionsReadText(std::int32_t count, std::int32_t logClass);
+
+class TrackLogCommands {
+ public:
+  explicit TrackLogCommands(CommandContext& context) : context_(context) {}
+  TrackLogCommands(const TrackLogCommands&) = delete;
+  TrackLogCommands& operator=(const TrackLogCommands&) = delete;
+
+  // Gives the shell the handlers of the Logs menu, the file commands, the
+  // LogIt and MTK items and Ctrl+C.
+  void registerCommands();
+
+  // 0 when the access started, -1 otherwise.
+  int downloadTrackLog(access::ProtocolType protocol, std::uint32_t baudRate);
+  // The receiver of a track log download.
+  void onTrackLogDownloaded(access::AccessResult result);
+  void eraseTrackLog(access::ProtocolType protocol);
+  void writeOwnerName(access::ProtocolType protocol);
+  void readLogItData(access::ProtocolType protocol);
+  void saveTrackLogAs();
+  void openTrackLogFile();
+  void copyTrackToClipboard();
+
+ private:
+  // Collects the selected points with the part choice; the messages of a
+  // failure or an empty selection carry the caption. Nothing when the
+  // command ends.
+  std::optional<std::vector<core::TrackPoint>> collectForCommand(const char* caption,
+                                                                 bool askOnSinglePoint);
+  void saveTopNavLog(const std::string& path);
+
+  CommandContext& context_;
+};
+
+// Reads a whole track log or waypoint file with the messages of its
+// command: the system-error reports openFailed (also used when the size
+// cannot be taken when sizeFailed is null), sizeFailed, memory and
+// readFailed, and "File is empty" with emptyCaption. 0 or -1.
+struct WholeFileTexts {
+  const char* openFailed;
+  const char* sizeFailed;
+  const char* emptyCaption;
+  const char* memory;
+  const char* readFailed;
+};
+int ReadWholeFileFor(ui::MessageBoxes& ui, const std::string& path, const WholeFileTexts& texts,
+                     std::string& text);
+
+inline constexpr WholeFileTexts kTrackLogFileTexts{"Error opening file", "Error opening track log file",
+                                                   "Read track log", "File buffer memory allocation",
+                                                   "Track log file read error"};
+
+// Takes a read file over as the current log: the points, the reader's
+// class, UTC and pressure flags, source kind 0, an empty product text, the
+// download time now; what else the file gave (an IGC file's raw text) is
+// installed with it.
+void InstallReadTrackLog(core::TrackLog& log, std::vector<core::TrackPoint> points,
+                         const TrackFileRead& read);
+
+}  // namespace logvane::shell
