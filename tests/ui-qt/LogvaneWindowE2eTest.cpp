@@ -130,6 +130,9 @@ class LogvaneWindow : public ::testing::Test {
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     folder = pattern;
     ASSERT_FALSE(display.name().empty());
+    // In a sanitizer build: what the system's D-Bus library keeps at exit
+    // is no leak of ours.
+    std::ofstream(folder + "/lsan.supp") << "leak:libdbus-1.so\n";
   }
   void TearDown() override {
     if (!folder.empty()) std::filesystem::remove_all(folder);
@@ -140,7 +143,8 @@ class LogvaneWindow : public ::testing::Test {
                         {"WAYLAND_DISPLAY", ""},
                         {"XDG_CONFIG_HOME", folder + "/config"},
                         {"XDG_CONFIG_DIRS", folder + "/etc"},
-                        {"XDG_RUNTIME_DIR", folder}});
+                        {"XDG_RUNTIME_DIR", folder},
+                        {"LSAN_OPTIONS", "suppressions=" + folder + "/lsan.supp"}});
   }
 
   VirtualDisplay display;

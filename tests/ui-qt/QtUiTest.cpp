@@ -58,16 +58,16 @@ std::string Artefact(const std::string& name) {
 
 // Runs check on the next modal dialog that opens, from the event loop.
 void OnNextModal(std::function<void(QWidget&)> check) {
-  auto poll = std::make_shared<std::function<void()>>();
-  *poll = [check, poll] {
+  auto* timer = new QTimer(QApplication::instance());  // owned by the application
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, check = std::move(check)] {
     QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr) {
-      QTimer::singleShot(5, *poll);
-      return;
-    }
+    if (modal == nullptr) return;
+    timer->stop();
+    timer->deleteLater();
     check(*modal);
-  };
-  QTimer::singleShot(0, *poll);
+  });
+  timer->start();
 }
 
 // Counts the cells the list asks for.
