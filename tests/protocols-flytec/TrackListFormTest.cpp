@@ -3,19 +3,20 @@
 #include "protocols/flytec/TrackListForm.h"
 
 using namespace logvane::protocols::flytec;
+using logvane::ui::DialogResult;
 
 namespace {
 TrackList ListWith(std::initializer_list<int> numbers) {
   TrackList list;
-  for (int n : numbers) list.entries[n] = "entry " + std::to_string(n);
+  for (int n : numbers) list.entries[static_cast<std::size_t>(n)] = "entry " + std::to_string(n);
   return list;
 }
 }  // namespace
 
 TEST(FlytecTrackListForm, TitleNamesPortAndInstrument) {
   const TrackList list = ListWith({0});
-  EXPECT_EQ(TrackListForm(list, "/dev/ttyUSB0", "").title(), "Track List (/dev/ttyUSB0)");
-  EXPECT_EQ(TrackListForm(list, "/dev/pts/3", "Compeo+").title(),
+  EXPECT_EQ(TrackListForm(list, "/dev/ttyUSB0", "").dialogTitle(), "Track List (/dev/ttyUSB0)");
+  EXPECT_EQ(TrackListForm(list, "/dev/pts/3", "Compeo+").dialogTitle(),
             "Track List (/dev/pts/3, Compeo+)");
 }
 
@@ -26,7 +27,9 @@ TEST(FlytecTrackListForm, RowsInTrackOrderFirstRowSelected) {
   EXPECT_EQ(form.rowTracks(), (std::vector<int>{2, 7, 40}));
   EXPECT_EQ(form.selectedRows, (std::vector<int>{0}));
   // Confirmed as it opens: the first row is downloaded.
-  EXPECT_EQ(ConfirmAsOpened(form), 1);
+  const DialogResult answer = ConfirmAsOpened(form);
+  EXPECT_EQ(answer, DialogResult::Ok);
+  EXPECT_EQ(form.result(answer), 1);
   EXPECT_EQ(form.chosenTracks(), (std::vector<int>{2}));
 }
 
@@ -34,27 +37,38 @@ TEST(FlytecTrackListForm, OkTakesTheSelectedRowsTrackNumbers) {
   const TrackList list = ListWith({1, 2, 3, 9});
   TrackListForm form(list, "p", "");
   form.selectedRows = {3, 0, 17, -1};
-  EXPECT_EQ(form.accept(), 2);
+  EXPECT_FALSE(form.accept());
+  EXPECT_EQ(form.result(DialogResult::Ok), 2);
   EXPECT_EQ(form.chosenTracks(), (std::vector<int>{9, 1}));
   form.selectedRows.clear();
-  EXPECT_EQ(form.accept(), 0);
-  EXPECT_TRUE(form.chosenTracks().empty());
+  EXPECT_FALSE(form.accept());
+  EXPECT_EQ(form.result(DialogResult::Ok), 0);
 }
 
 TEST(FlytecTrackListForm, AllAndCancel) {
   const TrackList list = ListWith({0, 1, 5});
   TrackListForm form(list, "p", "");
   form.selectedRows = {1};
-  EXPECT_EQ(form.acceptAll(), 3);
+  form.selectAll();
+  EXPECT_FALSE(form.accept());
+  EXPECT_EQ(form.result(DialogResult::Ok), 3);
   EXPECT_EQ(form.chosenTracks(), (std::vector<int>{0, 1, 5}));
-  EXPECT_EQ(form.cancel(), -1);
+  EXPECT_EQ(form.result(DialogResult::Cancel), -1);
 }
 
 TEST(FlytecTrackListForm, AtMostAHundredRowsAreTaken) {
   TrackList list;
-  for (int n = 0; n < kTrackListSize; ++n) list.entries[n] = "e";
+  for (auto& entry : list.entries) entry = "e";
   TrackListForm form(list, "p", "");
   form.selectedRows.clear();
   for (int i = 0; i < 150; ++i) form.selectedRows.push_back(i % 100);
-  EXPECT_EQ(form.accept(), 100);
+  form.accept();
+  EXPECT_EQ(form.result(DialogResult::Ok), 100);
+}
+
+TEST(FlytecTrackListForm, AnEmptyListOpensWithNothingSelected) {
+  TrackListForm form(TrackList{}, "p", "");
+  EXPECT_TRUE(form.rows().empty());
+  EXPECT_TRUE(form.selectedRows.empty());
+  EXPECT_EQ(form.result(ConfirmAsOpened(form)), 0);
 }

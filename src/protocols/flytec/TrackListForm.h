@@ -1,18 +1,22 @@
 #pragma once
 // The "Track List" dialog as a form: one row per listed track, several rows
 // may be chosen; OK downloads the chosen rows, "&All" every row, Cancel
-// nothing. A toolkit binds rows and selectedRows to its list control.
+// nothing. A toolkit binds rows and selectedRows to its list control
+// (control 1320); its "&All" button (control 1326) calls selectAll() and
+// then ends the dialog as OK does.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "protocols/flytec/TrackList.h"
+#include "ui/Form.h"
 
 namespace logvane::protocols::flytec {
 
-class TrackListForm {
+class TrackListForm final : public ui::Form {
  public:
   static constexpr int kListControl = 1320;
   static constexpr int kAllButton = 1326;
@@ -21,7 +25,7 @@ class TrackListForm {
   TrackListForm(const TrackList& list, std::string_view portName, std::string_view instrumentName);
 
   // "Track List (port)" or "Track List (port, instrument)".
-  const std::string& title() const { return title_; }
+  std::string_view dialogTitle() const override { return title_; }
   // The entry texts of the listed tracks in ascending track number.
   const std::vector<std::string>& rows() const { return rows_; }
   // The track number each row stands for.
@@ -30,16 +34,18 @@ class TrackListForm {
   // The rows selected in the list; the dialog opens with the first row selected.
   std::vector<int> selectedRows;
 
-  // OK: the selected rows (at most 100, out-of-range indices ignored) become
-  // the chosen tracks; returns their number (0 when none is selected).
-  int accept();
-  // "&All": every row is chosen; returns the number of rows.
-  int acceptAll();
-  // Cancel or closing: -1.
-  int cancel() { return -1; }
+  // "&All": every row becomes selected.
+  void selectAll();
 
-  // The track numbers to download, in the order chosen.
+  // OK: the tracks of the selected rows (at most 100, in selection order,
+  // indices outside the list ignored) become the chosen tracks. Never refuses.
+  std::optional<ui::Message> accept() override;
+
+  // The track numbers to download, as the last accept() left them.
   const std::vector<int>& chosenTracks() const { return chosen_; }
+
+  // The dialog's result: the number of chosen tracks after OK, -1 after Cancel.
+  int result(ui::DialogResult answer) const;
 
  private:
   std::string title_;
@@ -48,11 +54,10 @@ class TrackListForm {
   std::vector<int> chosen_;
 };
 
-// Runs the dialog and answers the form's result (accept(), acceptAll() or
-// cancel()). The shell binds it to the Ui; without one the dialog is
-// confirmed as it opens: the first row is downloaded.
-using TrackListChooser = std::function<int(TrackListForm&)>;
+// Runs the track list dialog (the shell binds it to the Ui's dialog call).
+using TrackListChooser = std::function<ui::DialogResult(TrackListForm&)>;
 
-int ConfirmAsOpened(TrackListForm& form);
+// Without a window: the dialog is confirmed as it opens (first row selected).
+ui::DialogResult ConfirmAsOpened(TrackListForm& form);
 
 }  // namespace logvane::protocols::flytec
