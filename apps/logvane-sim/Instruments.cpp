@@ -3,6 +3,7 @@
 
 #include "apps/logvane-sim/Instruments.h"
 
+#include "sim/flytec/FlytecSim.h"
 #include "sim/harness/BasicInstruments.h"
 
 namespace logvane::simapp {
@@ -10,6 +11,8 @@ namespace {
 
 const sim::InstrumentEntry kInstruments[] = {
     {"echo", "sends back every byte it receives", 0, &sim::MakeEchoInstrument},
+    {"flytec", "Flytec/Brauniger IQ (Compeo+) with two stored flights", sim::flytec::kFlytecLineBaud,
+     &sim::flytec::MakeDefaultFlytecInstrument},
 };
 
 }  // namespace
