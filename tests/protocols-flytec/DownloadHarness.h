@@ -71,6 +71,9 @@ struct DownloadSetup {
   std::int64_t faultAfter = sim::kNoFault;
   // Pauses and the waits of silent fault devices take no time on it.
   std::shared_ptr<sim::FastClock> clock = std::make_shared<sim::FastClock>();
+  // A port served by someone else (logvane-sim); empty: a virtual
+  // instrument with the config above is started.
+  std::string externalPort;
   // Called on the test's thread after every drained batch of main-thread tasks.
   std::function<void(access::AccessManager&, const Outcome&)> whileRunning;
 };
@@ -81,9 +84,12 @@ inline Outcome Download(DownloadSetup run) {
   ui::headless::HeadlessUi ui(errors);
   access::MainThreadQueue queue;
   int error = 0;
-  std::unique_ptr<sim::VirtualInstrument> device = sim::VirtualInstrument::Start(
-      sim::flytec::MakeFlytecInstrument(run.config), run.line, &error);
-  if (!device) return out;
+  std::unique_ptr<sim::VirtualInstrument> device;
+  if (run.externalPort.empty()) {
+    device = sim::VirtualInstrument::Start(sim::flytec::MakeFlytecInstrument(run.config), run.line,
+                                           &error);
+    if (!device) return out;
+  }
   {
     access::AccessManager manager(ui, queue.poster());
     manager.setClock(run.clock);
@@ -95,7 +101,7 @@ inline Outcome Download(DownloadSetup run) {
     access::AccessRequest request;
     request.accessType = access::AccessType::DownloadTrackLog;
     request.protocolType = core::ProtocolType::FlytecIq;
-    request.portName = device->path();
+    request.portName = device ? device->path() : run.externalPort;
     request.status = [&](std::string_view text) { out.statuses.emplace_back(text); };
     request.instrument = [&](std::string_view text) { out.instrumentTexts.emplace_back(text); };
     request.completion = [&](access::AccessResult r) {
@@ -117,8 +123,10 @@ inline Outcome Download(DownloadSetup run) {
   }
   queue.drain();
   out.messages = ui.messages();
-  out.deviceReceived = device->received();
-  device->stop();
+  if (device) {
+    out.deviceReceived = device->received();
+    device->stop();
+  }
   return out;
 }
 

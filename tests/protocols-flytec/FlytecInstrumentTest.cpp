@@ -2,8 +2,11 @@
 
 #include <string>
 
+#include "protocols/flytec/IgcReceiver.h"
 #include "protocols/flytec/Sentences.h"
 #include "sim/flytec/FlytecInstrument.h"
+#include "sim/flytec/FlytecSim.h"
+#include "sim/flytec/SyntheticFlight.h"
 
 using namespace logvane::sim::flytec;
 namespace proto = logvane::protocols::flytec;
@@ -82,4 +85,59 @@ TEST(FlytecInstrument, FlowControlPairsInTheStream) {
   }
   EXPECT_EQ(clean, kFlight);
   EXPECT_EQ(pairs, static_cast<int>((clean.size() - 1) / 10));
+}
+
+TEST(FlytecInstrument, CommandLineArguments) {
+  const std::string file = std::string(LOGVANE_SHARED_DATA) + "/igc/goigc_0237_brauniger-iq-basic.igc";
+  const std::vector<std::string_view> args = {"--model", "COMPETINO", "--version", "1.13",
+                                              "--pilot", "A Pilot",   "--serial",  "999",
+                                              "--flow-control", "64", file, file};
+  InstrumentConfig c;
+  std::string error;
+  ASSERT_TRUE(ParseFlytecArguments(args, c, error)) << error;
+  EXPECT_EQ(c.model, "COMPETINO");
+  EXPECT_EQ(c.version, "1.13");
+  EXPECT_EQ(c.pilot, "A Pilot");
+  EXPECT_EQ(c.serial, "999");
+  EXPECT_EQ(c.flowControlEvery, 64u);
+  ASSERT_EQ(c.tracks.size(), 2u);
+  EXPECT_EQ(c.tracks[0].date, "04.10.23");
+
+  InstrumentConfig demo;
+  ASSERT_TRUE(ParseFlytecArguments({}, demo, error));
+  EXPECT_EQ(demo.tracks.size(), 2u);
+
+  struct Bad {
+    std::vector<std::string_view> args;
+    const char* error;
+  };
+  const Bad bad[] = {
+      {{"--model"}, "--model needs a value"},
+      {{"--flow-control", "x"}, "--flow-control needs a number"},
+      {{"--baud", "1"}, "unknown option --baud"},
+      {{"/nonexistent.igc"}, "cannot open /nonexistent.igc"},
+  };
+  for (const Bad& b : bad) {
+    InstrumentConfig ignored;
+    EXPECT_FALSE(ParseFlytecArguments(b.args, ignored, error));
+    EXPECT_EQ(error, b.error);
+  }
+}
+
+TEST(FlytecInstrument, SyntheticFlightIsAValidTrack) {
+  SyntheticFlightSpec spec;
+  spec.fixes = 250;
+  spec.startSecondOfDay = 86400 - 100;  // runs past midnight
+  const std::string igc = SyntheticIgcFlight(spec);
+  proto::IgcTrackReceiver receiver;
+  receiver.beginTrack();
+  ASSERT_FALSE(receiver.feed(igc));
+  const auto& points = receiver.track().points;
+  ASSERT_EQ(points.size(), 250u);
+  for (std::size_t i = 1; i < points.size(); ++i) ASSERT_EQ(points[i].time, points[i - 1].time + 1);
+  EXPECT_EQ(receiver.track().gRecords, 1);
+  EXPECT_EQ(receiver.track().loggerId, "001");
+  const StoredTrack t = *StoredTrackFromIgc(igc);
+  EXPECT_EQ(t.start, "23:58:20");
+  EXPECT_EQ(t.duration, "00:04:09");
 }
