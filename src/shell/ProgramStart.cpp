@@ -4,6 +4,7 @@
 
 #include "cmdline/CommandLine.h"
 #include "platform/NotifyTarget.h"
+#include "shell/BatchRun.h"
 #include "shell/Shell.h"
 
 namespace logvane::shell {
@@ -18,14 +19,15 @@ int ProgramStart(std::span<const std::string> arguments, FrontEnd& frontEnd) {
   if (parsed.status < 0) return 0;  // the parse has told the user why
   if (parsed.job) {
     const bool headless = parsed.job->windowMode == cmdline::kWindowHidden || !frontEnd.hasWindow();
-    return RunBatchJob(*parsed.job, headless ? frontEnd.headlessUi() : frontEnd.ui());
+    return RunBatchJob(*parsed.job, parsed.sendLogInterval.value_or(0), frontEnd, headless);
   }
   return RunInteractive(frontEnd);
 }
 
-int RunBatchJob(const cmdline::BatchJob& job, ui::Ui&) {
-  std::cerr << cmdline::JobDescription(job) << ": batch execution is not yet supported\n";
-  return 1;
+int RunBatchJob(const cmdline::BatchJob& job, std::uint32_t sendLogInterval, FrontEnd& frontEnd,
+                bool headless) {
+  if (headless) return RunBatch(frontEnd.headlessUi(), job, sendLogInterval);
+  return RunBatch(frontEnd.ui(), job, sendLogInterval, [&frontEnd](Shell& shell) { frontEnd.runWindow(shell); });
 }
 
 int RunInteractive(FrontEnd& frontEnd) {

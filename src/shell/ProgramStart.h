@@ -3,6 +3,7 @@
 // and the program goes on accordingly: the main window without a job, the
 // batch run with one. Returns the process exit code.
 
+#include <cstdint>
 #include <span>
 #include <string>
 
@@ -32,10 +33,11 @@ class FrontEnd {
 // go through the front end's Ui.
 int ProgramStart(std::span<const std::string> arguments, FrontEnd& frontEnd);
 
-// Runs a parsed batch job; gives the exit code. For now it only says that
-// batch runs are not there yet (exit code 1); batch execution replaces it.
-// A hidden job (/WIN=0) and any job without a display get the headless Ui.
-int RunBatchJob(const cmdline::BatchJob& job, ui::Ui& ui);
+// Runs a parsed batch job (shell/BatchRun.h); gives the exit code. A hidden
+// job (/WIN=0) and any job without a display run headless; the others run
+// in the main window, which stays open after a job without EXIT.
+int RunBatchJob(const cmdline::BatchJob& job, std::uint32_t sendLogInterval, FrontEnd& frontEnd,
+                bool headless);
 
 // Runs the program without a job: the main window, until the user ends it.
 // Without a display it says so and gives 1.

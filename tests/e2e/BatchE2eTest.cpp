@@ -1,0 +1,183 @@
+// The built logvane in batch mode against the built logvane-sim: the
+// Flytec/IQ instrument on a pseudo-terminal, the port named by the settings
+// file in a temporary configuration folder, a listener on the notification
+// socket.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Programs.h"
+#include "core/GpsTime.h"
+#include "formats/igc/IgcReader.h"
+#include "sim/flytec/FlytecSim.h"
+#include "tests/shell-batch/BatchTestSupport.h"
+#include "tests/shell-batch/NotifyListener.h"
+
+using namespace logvane;
+using logvane::testing::Environment;
+using logvane::testing::NotifyListener;
+using logvane::testing::NotifyRecord;
+using logvane::testing::Process;
+using logvane::testing::ReadAll;
+using logvane::testing::TestFolder;
+using logvane::testing::WriteAll;
+
+namespace {
+
+// The latest flight the instrument holds without arguments, exactly as it
+// sends it.
+std::string InstrumentIgcText() {
+  sim::flytec::InstrumentConfig config;
+  std::string error;
+  EXPECT_TRUE(sim::flytec::ParseFlytecArguments({}, config, error)) << error;
+  return config.tracks.empty() ? std::string() : config.tracks.front().igc;
+}
+
+// "%d-%02d-%02d-xxx-%s-%02d.igc" from the text's first fix and A record.
+std::string AutomaticName(const std::string& igc, int flight) {
+  formats::igc::IgcParseResult parsed;
+  EXPECT_GT(formats::igc::ParseIgcText(igc, parsed), 0);
+  core::CalendarTime date;
+  core::GpsTimeToCalendar(parsed.points.empty() ? 0 : parsed.points.front().time, date);
+  char name[64];
+  std::snprintf(name, sizeof name, "%d-%02d-%02d-xxx-%s-%02d.igc", date.year, date.month, date.day,
+                parsed.frSerial.c_str(), flight);
+  return name;
+}
+
+class BatchE2e : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(listener.ok()); }
+
+  // Serves the instrument (unpaced, so that the runs are quick) and names
+  // its terminal in the settings file.
+  void startInstrument(const std::vector<std::string>& faults = {}) {
+    std::vector<std::string> args = {"--baud", "0"};
+    args.insert(args.end(), faults.begin(), faults.end());
+    args.push_back("flytec");
+    ASSERT_TRUE(sim.start(logvane::testing::kLogvaneSim, args, Environment({})));
+    const std::string pty = sim.firstLine();
+    ASSERT_EQ(pty.rfind("/dev/", 0), 0u) << pty;
+    setPort(pty);
+  }
+
+  void setPort(const std::string& port) { WriteAll(folder.file("config/logvane/settings.ini"), "PortName=" + port + "\n"); }
+
+  // Runs logvane with the arguments to its end; the exit code.
+  int runLogvane(const std::vector<std::string>& arguments) {
+    Process logvane;
+    EXPECT_TRUE(logvane.start(logvane::testing::kLogvane, arguments,
+                              Environment({"XDG_CONFIG_HOME=" + folder.file("config"),
+                                           "XDG_RUNTIME_DIR=" + listener.folder()})));
+    const int code = logvane.wait();
+    errors = logvane.errors();
+    return code;
+  }
+
+  std::string out(const std::string& name = "") const { return folder.file("out") + "/" + name; }
+
+  TestFolder folder;
+  NotifyListener listener;
+  Process sim;
+  std::string errors;
+};
+
+}  // namespace
+
+// The instrument's IGC text is written unchanged under the automatic name;
+// a second run writes flight 2, /OVERWRITE replaces flight 1. The listener
+// gets the run's texts in order, each with the session number.
+TEST_F(BatchE2e, IgcDownloadsUnderAutomaticNames) {
+  startInstrument();
+  std::filesystem::create_directories(out());
+  const std::string expected = InstrumentIgcText();
+  ASSERT_FALSE(expected.empty());
+  const std::string first = out(AutomaticName(expected, 1));
+  const std::string second = out(AutomaticName(expected, 2));
+
+  EXPECT_EQ(runLogvane({"/GPS=IQCOMPEO", "/IGC_LOG=" + out(), "/EXIT", "/WIN=0", "/NOTIFY=caller",
+                        "/SESSION=4711", "/SENDLOG=60"}),
+            0)
+      << errors;
+  EXPECT_EQ(ReadAll(first), expected);
+  EXPECT_FALSE(std::filesystem::exists(second));
+
+  // The texts, in order: the start, the routine's progress and the
+  // positions (one a minute of track time), the end.
+  const std::vector<NotifyRecord> records = listener.waitFor(2);
+  ASSERT_GE(records.size(), 2u);
+  EXPECT_EQ(records.front().text, "Transfer started");
+  EXPECT_EQ(records.back().text, "Transfer completed");
+  formats::igc::IgcParseResult parsed;
+  formats::igc::ParseIgcText(expected, parsed);
+  std::vector<std::string> positions;
+  core::GpsTime last = 0;
+  for (const core::TrackPoint& point : parsed.points) {
+    if (point.time - last < 60) continue;
+    last = point.time;
+    char text[80];
+    std::snprintf(text, sizeof text, "Pos=%.6f,%.6f,%d", point.latitude * 180.0 / 2147483648.0,
+                  point.longitude * 180.0 / 2147483648.0, (point.gpsAltitude + 5) / 10);
+    positions.push_back(text);
+  }
+  std::vector<std::string> sentPositions;
+  std::size_t progress = 0;
+  for (const NotifyRecord& record : records) {
+    EXPECT_EQ(record.identifier, 4711u) << record.text;
+    if (record.text.rfind("Pos=", 0) == 0) sentPositions.push_back(record.text);
+    if (record.text.rfind("Progress ", 0) == 0) ++progress;
+  }
+  EXPECT_EQ(sentPositions, positions);
+  EXPECT_GT(progress, 0u);
+
+  EXPECT_EQ(runLogvane({"/GPS=IQCOMPEO", "/IGC_LOG=" + out(), "/EXIT", "/WIN=0"}), 0) << errors;
+  EXPECT_EQ(ReadAll(second), expected);
+
+  WriteAll(first, "replaced soon");
+  EXPECT_EQ(runLogvane({"/GPS=IQCOMPEO", "/IGC_LOG=" + out(), "/EXIT", "/WIN=0", "/OVERWRITE"}), 0) << errors;
+  EXPECT_EQ(ReadAll(first), expected);
+  EXPECT_EQ(ReadAll(second), expected);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out()), std::filesystem::directory_iterator()), 2);
+  // No run spoke to the user: every box of a hidden run would be on
+  // standard error.
+  EXPECT_EQ(errors, "");
+}
+
+// The instrument hangs up in the middle: the download fails, the listener
+// hears "Transfer completed (error)", and the exit code is 1.
+TEST_F(BatchE2e, FailedDownloadEndsWithExitCodeOne) {
+  startInstrument({"--close", "200"});
+  std::filesystem::create_directories(out());
+  EXPECT_EQ(runLogvane({"/GPS=IQCOMPEO", "/IGC_LOG=" + out(), "/EXIT", "/WIN=0", "/NOTIFY=caller"}), 1);
+  std::vector<std::string> texts;
+  for (const NotifyRecord& record : listener.waitFor(2)) texts.push_back(record.text);
+  ASSERT_GE(texts.size(), 2u);
+  EXPECT_EQ(texts.front(), "Transfer started");
+  EXPECT_EQ(texts.back(), "Transfer completed (error)");
+  EXPECT_NE(errors.find("Read GPS track log: "), std::string::npos) << errors;
+  EXPECT_TRUE(std::filesystem::is_empty(out()));
+}
+
+// A port that cannot be opened fails the start: no transfer, exit code 0.
+TEST_F(BatchE2e, FailedStartEndsWithExitCodeZero) {
+  setPort(folder.file("no-such-port"));
+  EXPECT_EQ(runLogvane({"/GPS=IQCOMPEO", "/IGC_LOG=" + out(), "/EXIT", "/WIN=0", "/NOTIFY=caller"}), 0);
+  EXPECT_NE(errors, "");
+  EXPECT_EQ(listener.connections(), 1);  // the probe at parse time only
+  EXPECT_TRUE(listener.records().empty());
+}
+
+// A hidden run never waits for an answer: the file named by IGC_LOG exists,
+// 35 tries fail, the message goes to standard error, and the run ends. It
+// would have stayed open for the user; without a window that is a failure.
+TEST_F(BatchE2e, HiddenRunNeverBlocks) {
+  startInstrument();
+  WriteAll(folder.file("taken.igc"), "old");
+  EXPECT_EQ(runLogvane({"/GPS=IQCOMPEO", "/IGC_LOG=" + folder.file("taken.igc"), "/EXIT", "/WIN=0"}), 1);
+  EXPECT_EQ(errors, "Save IGC log: No free flight number available\n");
+  EXPECT_EQ(ReadAll(folder.file("taken.igc")), "old");
+}

@@ -1,0 +1,329 @@
+#include "shell/BatchRun.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CommandTestSupport.h"
+#include "NotifyListener.h"
+#include "formats/igc/IgcReader.h"
+
+using namespace logvane;
+using access::AccessType;
+using access::ProtocolType;
+using logvane::testing::NotifyListener;
+using logvane::testing::NotifyRecord;
+using logvane::testing::ReadAll;
+using logvane::testing::TestFolder;
+using logvane::testing::TestPoint;
+using logvane::testing::TestWaypoint;
+using logvane::testing::WriteAll;
+using shell::ViewMode;
+
+namespace {
+
+int WriteTimes(ui::MessageBoxes&, const shell::TrackWriteInput& input, std::string& text) {
+  for (const core::TrackPoint& point : input.points) text += std::to_string(point.time) + "\n";
+  return 0;
+}
+
+int WriteIds(ui::MessageBoxes&, std::span<const core::Waypoint> waypoints, std::string& text) {
+  for (const core::Waypoint& w : waypoints) text += w.id + "\n";
+  return 0;
+}
+
+cmdline::BatchJob Job(std::int32_t type, std::int32_t gps, std::string path, bool exit = true) {
+  cmdline::BatchJob job;
+  job.jobType = type;
+  job.gpsCode = gps;
+  job.filePath = std::move(path);
+  job.exitWhenDone = exit;
+  job.windowMode = cmdline::kWindowHidden;
+  return job;
+}
+
+// A routine that hands over what it was given.
+access::Routine Delivering(access::AccessData data, std::int32_t count, std::int32_t result, std::int32_t kind) {
+  return [data = std::move(data), count, result, kind](access::AccessBlock& block) {
+    if (result >= 0) {
+      block.data = data;
+      block.count = count;
+    }
+    block.complete(result, 0, kind);
+  };
+}
+
+class BatchRunTest : public ::testing::Test {
+ protected:
+  BatchRunTest() {
+    EXPECT_EQ(pty.open(), 0);
+    WriteAll(location.userFile, "PortName=" + pty.path() + "\n");
+    formats.trackWriters[static_cast<int>(shell::TrackFormat::Ozi)] = WriteTimes;
+    formats.waypointWriters[static_cast<int>(shell::WaypointFormat::Ozi)] = WriteIds;
+  }
+
+  void prepare(cmdline::BatchJob job) {
+    job.notifyPath = listener.path();
+    job.notifyListener = true;
+    job.sessionGiven = true;
+    job.sessionNumber = 5;
+    shell.state().batchJob = job;
+    ASSERT_EQ(shell.initialise(location), 0);
+    commands = std::make_unique<shell::TrackAndWaypointCommands>(shell, formats);
+    run = std::make_unique<shell::BatchRun>(commands->context, commands->trackLogs, commands->waypoints,
+                                            shell::BatchNotifications::ForJob(job, 0));
+  }
+
+  // Starts the job and runs the main thread until its completion is
+  // handled; the start's result.
+  int runJob() {
+    const int started = run->start();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (run->awaitingCompletion() && !shell.quitRequested() && std::chrono::steady_clock::now() < end) {
+      shell.mainThread().waitAndDrain(std::chrono::milliseconds(10));
+    }
+    shell.access().waitForWorkers(std::chrono::seconds(5));
+    return started;
+  }
+
+  std::vector<std::string> texts(std::size_t count) {
+    std::vector<std::string> out;
+    for (const NotifyRecord& record : listener.waitFor(count)) {
+      EXPECT_EQ(record.identifier, 5u);
+      out.push_back(record.text);
+    }
+    return out;
+  }
+
+  std::vector<std::string> shown() const {
+    std::vector<std::string> out;
+    for (const ui::Message& m : ui.messages()) out.push_back(m.caption + ": " + m.text);
+    return out;
+  }
+
+  void setRoutine(AccessType type, ProtocolType protocol, access::Routine routine) {
+    shell.access().dispatchTable().set(type, protocol, std::move(routine));
+  }
+
+  TestFolder folder;
+  sim::PseudoTerminal pty;
+  NotifyListener listener;
+  shell::SettingsLocation location{folder.file("config/logvane/settings.ini"), {}};
+  std::ostringstream err;
+  ui::headless::HeadlessUi ui{err};
+  shell::FileFormats formats = shell::StandardFileFormats();
+  shell::Shell shell{ui};
+  std::unique_ptr<shell::TrackAndWaypointCommands> commands;
+  std::unique_ptr<shell::BatchRun> run;
+};
+
+}  // namespace
+
+TEST(BatchPlacement, DialogsStayOnScreen) {
+  const struct {
+    int x, y;
+    shell::ScreenPoint expected;
+  } cases[] = {
+      {100, 200, {100, 200}},
+      {-300, 200, {-293, 200}},   // right edge 7 pixels in: 7 - 300
+      {-292, 200, {-292, 200}},
+      {1950, 200, {1915, 200}},   // left edge at most 1920 - 5
+      {100, -30, {100, -15}},     // caption's lower edge 5 pixels in: 5 - 20
+      {100, 1200, {100, 1073}},   // top edge at most 1080 - 7
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(shell::PlaceDialog(c.x, c.y, 300, 20, 1920, 1080), c.expected) << c.x << "," << c.y;
+  }
+  shell::ProgramState state;
+  EXPECT_FALSE(shell::BatchDialogPosition(state, 300, 20, 1920, 1080));
+  state.batchJob = cmdline::BatchJob{};
+  state.batchJob->dialogX = 50;
+  EXPECT_FALSE(shell::BatchDialogPosition(state, 300, 20, 1920, 1080));  // both must be non-zero
+  state.batchJob->dialogY = 60;
+  EXPECT_EQ(shell::BatchDialogPosition(state, 300, 20, 1920, 1080), (shell::ScreenPoint{50, 60}));
+}
+
+// With a hidden window the batch message box answers OK without showing.
+TEST(BatchPlacement, BatchMessageBox) {
+  std::ostringstream err;
+  ui::headless::HeadlessUi ui(err);
+  shell::ProgramState state;
+  const ui::Message question{"Overwrite ?", "Save", ui::Buttons::OkCancel, ui::Icon::Question, 1};
+  EXPECT_EQ(shell::BatchMessageBox(ui, state, question), ui::Answer::Cancel);
+  state.batchJob = cmdline::BatchJob{};
+  EXPECT_EQ(shell::BatchMessageBox(ui, state, question), ui::Answer::Cancel);
+  state.batchJob->windowMode = cmdline::kWindowHidden;
+  EXPECT_EQ(shell::BatchMessageBox(ui, state, question), ui::Answer::Ok);
+  EXPECT_EQ(ui.messages().size(), 2u);
+}
+
+TEST_F(BatchRunTest, FailedDownloadNotifiesTheErrorAndEndsWithOne) {
+  prepare(Job(cmdline::kJobIgcLog, cmdline::kGpsIqCompeo, folder.path().string() + "/"));
+  setRoutine(AccessType::DownloadTrackLog, ProtocolType::FlytecIq, Delivering({}, 0, -1, 5));
+  EXPECT_EQ(runJob(), 0);
+  EXPECT_TRUE(shell.quitRequested());
+  EXPECT_EQ(shell.exitCode(), 1);
+  EXPECT_EQ(texts(2), (std::vector<std::string>{"Transfer started", "Transfer completed (error)"}));
+}
+
+TEST_F(BatchRunTest, InstrumentsAndFormatsThatAreNotThereYet) {
+  const struct {
+    cmdline::BatchJob job;
+    std::string message;
+  } cases[] = {
+      {Job(cmdline::kJobIgcLog, cmdline::kGpsGarmin, "/tmp/"),
+       "Download track log: GARMIN track log downloads are not yet supported"},
+      {Job(cmdline::kJobKmlLog, cmdline::kGpsIqCompeo, "a.kml"),
+       "Download track log: The KML format is not yet supported"},
+      {Job(cmdline::kJobMpsLog, cmdline::kGpsIqCompeo, "a.mps"),
+       "Download track log: The MapSource format is not yet supported"},
+      {Job(cmdline::kJobReadGeoWaypoints, cmdline::kGpsIqCompeo, "a.wpt"),
+       "Download waypoints: The Geographical format is not yet supported"},
+      {Job(cmdline::kJobReadOziWaypoints, cmdline::kGpsMlrc, "a.wpt"),
+       "Download waypoints: MLRC waypoint downloads are not yet supported"},
+      {Job(cmdline::kJobWriteWaypoints, cmdline::kGpsIqCompeo, "a.wpt"),
+       "Reading waypoint file: Waypoint files are not yet supported"},
+      {Job(cmdline::kJobWriteCtr, cmdline::kGpsIqCompeo, "a.txt"),
+       "Reading CTR file: CTR files are not yet supported"},
+      {Job(cmdline::kJobCompetition, cmdline::kGpsIqCompeo, ""),
+       "Download track log: Competition downloads are not yet supported"},
+  };
+  prepare(Job(cmdline::kJobNone, 0, ""));
+  shell::RegisterInstrumentRoutines(shell, nullptr, {});
+  for (const auto& c : cases) {
+    for (const bool exit : {true, false}) {
+      cmdline::BatchJob job = c.job;
+      job.exitWhenDone = exit;
+      shell.state().batchJob = job;
+      EXPECT_EQ(run->start(), exit ? -1 : 0) << c.message;
+      EXPECT_FALSE(run->awaitingCompletion());
+      EXPECT_EQ(shown().back(), c.message);
+    }
+  }
+  EXPECT_TRUE(listener.records().empty());
+  EXPECT_FALSE(shell.state().busy);
+}
+
+// Other instruments than the IQ family deliver points: the IGC text is
+// encoded with the job's pilot and glider ID under the "xlv" name.
+TEST_F(BatchRunTest, IgcEncodedForInstrumentsWithoutIgcText) {
+  cmdline::BatchJob job = Job(cmdline::kJobIgcLog, cmdline::kGpsLogIt, folder.path().string() + "/");
+  job.pilotName = "Hans Muster";
+  job.gliderId = "HB-123";
+  prepare(job);
+  std::uint32_t baud = 0;
+  const std::vector<core::TrackPoint> points = {TestPoint(0), TestPoint(1), TestPoint(2)};
+  setRoutine(AccessType::DownloadTrackLog, ProtocolType::LogIt, [&](access::AccessBlock& block) {
+    baud = block.requestedBaudRate;
+    block.data = points;
+    block.count = 3;
+    block.complete(3, 0, 4);
+  });
+  EXPECT_EQ(runJob(), 0);
+  EXPECT_EQ(baud, 57600u);
+  const std::string path = folder.path().string() + "/2009-07-04-xlv-000-01.igc";
+  const std::string text = ReadAll(path);
+  formats::igc::IgcParseResult parsed;
+  EXPECT_EQ(formats::igc::ParseIgcText(text, parsed), 3);
+  EXPECT_NE(text.find("Hans Muster"), std::string::npos);
+  EXPECT_NE(text.find("HB-123"), std::string::npos);
+  EXPECT_EQ(ui.instrumentText(), path);
+  EXPECT_EQ(ui.statusText(), "3 positions written");
+  EXPECT_EQ(shell.exitCode(), 0);
+  EXPECT_EQ(texts(2), (std::vector<std::string>{"Transfer started", "Transfer completed"}));
+}
+
+// "$date" takes the date of the first saved point; a log of several parts
+// is saved only with NOSPLIT when no one can choose the parts.
+TEST_F(BatchRunTest, TrackLogFileWithDateAndParts) {
+  const std::vector<core::TrackPoint> points = {TestPoint(0), TestPoint(10), TestPoint(5000), TestPoint(5010)};
+  for (const bool noSplit : {false, true}) {
+    SCOPED_TRACE(noSplit);
+    cmdline::BatchJob job = Job(cmdline::kJobOziLog, cmdline::kGpsGarmin, folder.file("$date.plt"), false);
+    job.noSplit = noSplit;
+    if (!noSplit) {
+      prepare(job);
+    } else {
+      shell.state().batchJob = job;
+    }
+    setRoutine(AccessType::DownloadTrackLog, ProtocolType::GarminSerial,
+               Delivering(points, 4, 4, 1));
+    if (noSplit) shell.state().trackLog.saved = true;
+    EXPECT_EQ(runJob(), 0);
+    EXPECT_FALSE(shell.state().batchJob);  // without EXIT the job is dropped
+    EXPECT_FALSE(shell.quitRequested());
+    EXPECT_EQ(std::filesystem::exists(folder.file("20090704.plt")), noSplit);
+  }
+  EXPECT_EQ(ReadAll(folder.file("20090704.plt")).size(), 4 * (std::to_string(points[0].time).size() + 1));
+  EXPECT_EQ(ui.statusText(), "4 positions written");
+  EXPECT_EQ(shell.state().trackLog.source.logClass, 1);
+}
+
+// A file that cannot be replaced with OVERWRITE turns the run interactive.
+TEST_F(BatchRunTest, OverwriteFailureKeepsTheProgramOpen) {
+  const std::string dir = folder.path().string() + "/";
+  std::filesystem::create_directory(dir + "2009-07-04-xxx-A1B-01.igc");
+  cmdline::BatchJob job = Job(cmdline::kJobIgcLog, cmdline::kGpsIqCompeo, dir);
+  job.overwrite = true;
+  prepare(job);
+  core::TrackLog log;
+  log.points = {TestPoint(0)};
+  log.rawIgc.text = "AFLYA1B\r\n";
+  log.rawIgc.startTime = TestPoint(0).time;
+  log.source.frSerial = "A1B";
+  setRoutine(AccessType::DownloadTrackLog, ProtocolType::FlytecIq, Delivering(log, 1, 1, 5));
+  EXPECT_EQ(runJob(), 0);
+  EXPECT_EQ(shown(), (std::vector<std::string>{"Save IGC log: File open error"}));
+  EXPECT_TRUE(run->turnedInteractive());
+  EXPECT_FALSE(shell.quitRequested());
+  EXPECT_FALSE(shell.state().batchJob);
+  EXPECT_EQ(shell.state().viewMode, ViewMode::TrackLog);
+  EXPECT_EQ(texts(2).back(), "Transfer completed");
+  // Later completion messages of the job are ignored.
+  EXPECT_EQ(run->complete(true), 0);
+}
+
+TEST_F(BatchRunTest, WaypointDownloadSavesTheList) {
+  prepare(Job(cmdline::kJobReadOziWaypoints, cmdline::kGpsIqCompeo, folder.file("wpts.wpt")));
+  setRoutine(AccessType::DownloadWaypoints, ProtocolType::FlytecIq,
+             Delivering(std::vector<core::Waypoint>{TestWaypoint("T01"), TestWaypoint("L01")}, 2, 0, 0));
+  EXPECT_EQ(runJob(), 0);
+  EXPECT_EQ(ReadAll(folder.file("wpts.wpt")), "T01\nL01\n");
+  EXPECT_EQ(ui.statusText(), "2 waypoints written");
+  EXPECT_TRUE(shell.quitRequested());
+  EXPECT_EQ(shell.exitCode(), 0);
+  // A hidden run with EXIT never showed the list.
+  EXPECT_EQ(ui.rowCount(), 0);
+}
+
+TEST_F(BatchRunTest, OpenFileJob) {
+  const std::string igc = std::string(LOGVANE_SHARED_DATA) + "/igc/goigc_brauniger-compeo+_2008-09-05.igc";
+  prepare(Job(cmdline::kJobOpenFile, 0, igc, false));
+  EXPECT_EQ(runJob(), 0);
+  const core::TrackLog& log = shell.state().trackLog;
+  ASSERT_GT(log.points.size(), 100u);
+  EXPECT_EQ(ui.statusText(), std::to_string(log.points.size()) + " positions read  (Bad/missing signature)");
+  EXPECT_EQ(ui.instrumentText(), igc);
+  EXPECT_TRUE(log.source.hasPressureAltitude);
+  EXPECT_EQ(shell.state().viewMode, ViewMode::TrackLog);
+  EXPECT_TRUE(listener.records().empty());
+
+  const struct {
+    std::string path;
+    std::string message;
+  } cases[] = {
+      {folder.file("flight.KML"), "Parsing command line: Unsupported track log file extension"},
+      {folder.file("flight"), "Parsing command line: Missing track log file extension"},
+      {folder.file("flight.plt"), "Reading track log file: The Ozi format is not yet supported"},
+  };
+  for (const auto& c : cases) {
+    WriteAll(c.path, "x");
+    shell.state().batchJob = Job(cmdline::kJobOpenFile, 0, c.path, true);
+    EXPECT_EQ(run->start(), -1);
+    EXPECT_EQ(shown().back(), c.message);
+  }
+}
