@@ -9,10 +9,19 @@
 namespace logvane::simapp {
 namespace {
 
+std::unique_ptr<sim::Instrument> MakeEcho(std::span<const std::string_view> args,
+                                          std::string& error) {
+  if (!args.empty()) {
+    error = "echo takes no arguments";
+    return nullptr;
+  }
+  return sim::MakeEchoInstrument();
+}
+
 const sim::InstrumentEntry kInstruments[] = {
-    {"echo", "sends back every byte it receives", 0, &sim::MakeEchoInstrument},
-    {"flytec", "Flytec/Brauniger IQ (Compeo+) with two stored flights", sim::flytec::kFlytecLineBaud,
-     &sim::flytec::MakeDefaultFlytecInstrument},
+    {"echo", "sends back every byte it receives", 0, &MakeEcho, ""},
+    {"flytec", "Flytec/Brauniger IQ family; stored flights from IGC files", sim::flytec::kFlytecLineBaud,
+     &sim::flytec::MakeFlytecInstrumentFromArguments, sim::flytec::kFlytecArgumentsHelp},
 };
 
 }  // namespace

@@ -7,8 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "apps/logvane-sim/Instruments.h"
 #include "sim/harness/VirtualInstrument.h"
@@ -20,10 +23,11 @@ using logvane::sim::InstrumentOptions;
 
 void PrintUsage(std::FILE* out) {
   std::fputs(
-      "usage: logvane-sim [options] INSTRUMENT\n"
+      "usage: logvane-sim [options] INSTRUMENT [instrument arguments]\n"
       "       logvane-sim --list\n"
       "Serves INSTRUMENT on a new pseudo-terminal, prints the terminal's path\n"
-      "on the first line and serves until killed.\n"
+      "on the first line and serves until killed. The arguments after the\n"
+      "instrument's name are its own (see --list).\n"
       "  --baud N       pace the line at N baud (0 = unpaced; default: the instrument's)\n"
       "  --noise TEXT   send TEXT before the first reply\n"
       "  --noise-every  send the noise before every reply\n"
@@ -48,8 +52,13 @@ int main(int argc, char** argv) {
   options.recordInput = false;
   bool baudGiven = false;
   const char* name = nullptr;
+  std::vector<std::string_view> instrumentArgs;
 
   for (int i = 1; i < argc; ++i) {
+    if (name) {
+      instrumentArgs.emplace_back(argv[i]);
+      continue;
+    }
     const std::string_view arg = argv[i];
     auto needValue = [&](long long& value) {
       if (i + 1 >= argc || !ParseCount(argv[i + 1], value)) {
@@ -64,6 +73,10 @@ int main(int argc, char** argv) {
       for (const InstrumentEntry& entry : logvane::simapp::Instruments()) {
         std::printf("%-12.*s %.*s\n", static_cast<int>(entry.name.size()), entry.name.data(),
                     static_cast<int>(entry.description.size()), entry.description.data());
+        if (!entry.argumentsHelp.empty()) {
+          std::printf("%-12s usage: %.*s\n", "", static_cast<int>(entry.argumentsHelp.size()),
+                      entry.argumentsHelp.data());
+        }
       }
       return 0;
     } else if (arg == "--help" || arg == "-h") {
@@ -96,9 +109,6 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "logvane-sim: unknown option %s\n", argv[i]);
       PrintUsage(stderr);
       return 2;
-    } else if (name) {
-      std::fprintf(stderr, "logvane-sim: one instrument at a time\n");
-      return 2;
     } else {
       name = argv[i];
     }
@@ -113,6 +123,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!baudGiven) options.baud = entry->baud;
+  std::string argumentError;
+  std::unique_ptr<logvane::sim::Instrument> device = entry->make(instrumentArgs, argumentError);
+  if (!device) {
+    std::fprintf(stderr, "logvane-sim: %s: %s\n", name, argumentError.c_str());
+    return 2;
+  }
 
   // The signals that end the run are taken by sigwait() below; every thread
   // started from here inherits the mask.
@@ -124,7 +140,7 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   int error = 0;
-  auto instrument = logvane::sim::VirtualInstrument::Start(entry->make(), options, &error);
+  auto instrument = logvane::sim::VirtualInstrument::Start(std::move(device), options, &error);
   if (!instrument) {
     std::fprintf(stderr, "logvane-sim: no pseudo-terminal: %s\n", std::strerror(error));
     return 1;

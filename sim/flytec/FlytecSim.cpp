@@ -81,4 +81,11 @@ bool ParseFlytecArguments(std::span<const std::string_view> args, InstrumentConf
   return true;
 }
 
+std::unique_ptr<Instrument> MakeFlytecInstrumentFromArguments(std::span<const std::string_view> args,
+                                                              std::string& error) {
+  InstrumentConfig config;
+  if (!ParseFlytecArguments(args, config, error)) return nullptr;
+  return MakeFlytecInstrument(std::move(config));
+}
+
 }  // namespace logvane::sim::flytec

@@ -31,4 +31,8 @@ bool ParseFlytecArguments(std::span<const std::string_view> args, InstrumentConf
 
 extern const char kFlytecArgumentsHelp[];
 
+// The instrument logvane-sim makes from its arguments (see ParseFlytecArguments).
+std::unique_ptr<Instrument> MakeFlytecInstrumentFromArguments(std::span<const std::string_view> args,
+                                                              std::string& error);
+
 }  // namespace logvane::sim::flytec

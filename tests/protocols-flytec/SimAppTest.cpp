@@ -80,3 +80,20 @@ TEST(FlytecSimApp, DownloadFromLogvaneSim) {
   EXPECT_EQ(first.minute, 0);
   EXPECT_TRUE(out.log()->rawIgc.text.starts_with("AFLY001\r\nHFDTE140624\r\n"));
 }
+
+// The instrument's arguments after its name: model, version and a real
+// flight; a COMPETINO at 1.13 hands over its latest track without a list.
+TEST(FlytecSimApp, InstrumentArgumentsChooseModelAndStoredFlight) {
+  const std::string igc = std::string(LOGVANE_SHARED_DATA) + "/igc/goigc_0237_brauniger-iq-basic.igc";
+  SimProcess sim({std::string(LOGVANE_BINARY_DIR) + "/apps/logvane-sim/logvane-sim", "--baud", "0",
+                  "flytec", "--model", "COMPETINO", "--version", "1.13", "--serial", "4711", igc});
+  ASSERT_FALSE(sim.path().empty());
+  DownloadSetup run;
+  run.externalPort = sim.path();
+  const Outcome out = Download(run);
+  ASSERT_TRUE(out.completed);
+  ASSERT_NE(out.log(), nullptr);
+  EXPECT_EQ(out.log()->source.instrumentName, "Competino");
+  EXPECT_FALSE(out.sawStatus("1 tracks in track list found"));
+  EXPECT_EQ(out.log()->rawIgc.text, ReadShared("goigc_0237_brauniger-iq-basic.igc"));
+}
