@@ -5,7 +5,6 @@
 #include <system_error>
 #include <utility>
 
-#include "access/SystemError.h"
 #include "core/TrackLog.h"
 #include "platform/PosixPort.h"
 
@@ -101,7 +100,7 @@ int AccessManager::start(AccessRequest request) {
     block = std::make_shared<AccessBlock>(std::move(services));
     workers_.reserve(workers_.size() + 1);
   } catch (const std::bad_alloc&) {
-    ReportSystemError(messages_, "Access data block memory allocation", ENOMEM);
+    ui::ShowSystemError(messages_, "Access data block memory allocation", ENOMEM);
     return -1;
   }
 

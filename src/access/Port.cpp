@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <utility>
 
-#include "access/SystemError.h"
 
 namespace logvane::access {
 namespace {
@@ -71,7 +70,7 @@ int Port::lastError() const { return lastError_; }
 
 int Port::setupFailed(const std::string& caption) {
   lastError_ = device_ ? device_->lastError() : EBADF;
-  if (services_.messages) ReportSystemError(*services_.messages, caption, lastError_);
+  if (services_.messages) ui::ShowSystemError(*services_.messages, caption, lastError_);
   return -1;
 }
 
@@ -87,7 +86,7 @@ int Port::open(std::unique_ptr<platform::SerialDevice> device, std::string_view 
     if (services_.messages) {
       char caption[160];
       std::snprintf(caption, sizeof caption, "Opening COM port \"%s\"", name_.c_str());
-      ReportSystemError(*services_.messages, caption, lastError_);
+      ui::ShowSystemError(*services_.messages, caption, lastError_);
     }
     return -1;
   }
@@ -111,7 +110,7 @@ int Port::open(std::unique_ptr<platform::SerialDevice> device, std::string_view 
 int Port::configure(std::uint32_t baud) {
   if (!device_) {
     lastError_ = EBADF;
-    if (services_.messages) ReportSystemError(*services_.messages, "Getting COM port state", EBADF);
+    if (services_.messages) ui::ShowSystemError(*services_.messages, "Getting COM port state", EBADF);
     return -1;
   }
   if (device_->readLineState() != 0) return setupFailed("Getting COM port state");

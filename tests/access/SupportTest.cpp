@@ -11,7 +11,6 @@
 #include "access/AccessBlock.h"
 #include "access/DispatchTable.h"
 #include "access/MainThreadQueue.h"
-#include "access/SystemError.h"
 #include "ui/headless/HeadlessUi.h"
 
 using namespace logvane;
@@ -55,19 +54,6 @@ TEST(MainThreadQueue, TasksPostedWhileDrainingRunAtTheNextDrain) {
   EXPECT_EQ(queue.waitAndDrain(0ms), 1u);
   EXPECT_EQ(runs, 2);
   EXPECT_EQ(queue.waitAndDrain(10ms), 0u);
-}
-
-TEST(SystemError, ShowsTheSystemsTextUnderTheCaption) {
-  std::ostringstream printed;
-  ui::headless::HeadlessUi ui(printed);
-  ReportSystemError(ui, "Opening COM port \"/dev/ttyUSB0\"", ENOENT);
-  ASSERT_EQ(ui.messages().size(), 1u);
-  const ui::Message m = ui.messages()[0];
-  EXPECT_EQ(m.text, "No such file or directory");
-  EXPECT_EQ(m.caption, "Opening COM port \"/dev/ttyUSB0\"");
-  EXPECT_EQ(m.icon, ui::Icon::Information);
-  EXPECT_EQ(m.buttons, ui::Buttons::Ok);
-  EXPECT_EQ(SystemErrorText(EBUSY), "Device or resource busy");
 }
 
 TEST(DispatchTable, CellsAreEmptyUntilARoutineIsSet) {

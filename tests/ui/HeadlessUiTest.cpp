@@ -159,3 +159,16 @@ TEST(Ui, CellTextAndSystemErrorReport) {
   EXPECT_EQ(err.str(), "Error opening file: No such file or directory\n");
   EXPECT_EQ(ui.messages()[0].icon, Icon::Information);
 }
+
+TEST(SystemErrorReport, ShowsTheSystemsTextUnderTheCaption) {
+  std::ostringstream printed;
+  headless::HeadlessUi ui(printed);
+  ShowSystemError(ui, "Opening COM port \"/dev/ttyUSB0\"", ENOENT);
+  ASSERT_EQ(ui.messages().size(), 1u);
+  const Message m = ui.messages()[0];
+  EXPECT_EQ(m.text, "No such file or directory");
+  EXPECT_EQ(m.caption, "Opening COM port \"/dev/ttyUSB0\"");
+  EXPECT_EQ(m.icon, Icon::Information);
+  EXPECT_EQ(m.buttons, Buttons::Ok);
+  EXPECT_EQ(SystemErrorText(EBUSY), "Device or resource busy");
+}

@@ -21,11 +21,6 @@ int ErrnoOr(int fallback) { return errno != 0 ? errno : fallback; }
 
 }  // namespace
 
-void ReportSystemError(ui::MessageBoxes& ui, std::string caption, int errorNumber) {
-  ui.showMessage(ui::Message{std::system_category().message(errorNumber), std::move(caption),
-                             ui::Buttons::Ok, ui::Icon::Information, 0});
-}
-
 std::int32_t ReadWholeFile(ui::MessageBoxes& ui, const std::string& path, const FileReadTexts& texts,
                            std::string& text) {
   namespace fs = std::filesystem;
@@ -39,13 +34,13 @@ std::int32_t ReadWholeFile(ui::MessageBoxes& ui, const std::string& path, const 
     errno = EISDIR;
   }
   if (!file) {
-    ReportSystemError(ui, texts.openFailed, ErrnoOr(ENOENT));
+    ui::ShowSystemError(ui, texts.openFailed, ErrnoOr(ENOENT));
     return -1;
   }
   // The size of what was opened; devices and pipes have none.
   const std::uintmax_t size = fs::file_size(path, ec);
   if (ec) {
-    ReportSystemError(ui, texts.sizeFailed, ec.value());
+    ui::ShowSystemError(ui, texts.sizeFailed, ec.value());
     return -1;
   }
   if (size == 0) {
@@ -54,13 +49,13 @@ std::int32_t ReadWholeFile(ui::MessageBoxes& ui, const std::string& path, const 
   }
   // Texts, counts and lengths are signed 32-bit values.
   if (size > static_cast<std::uintmax_t>(INT32_MAX)) {
-    ReportSystemError(ui, texts.memoryFailed, ENOMEM);
+    ui::ShowSystemError(ui, texts.memoryFailed, ENOMEM);
     return -1;
   }
   try {
     text.resize(static_cast<std::size_t>(size));
   } catch (const std::exception&) {
-    ReportSystemError(ui, texts.memoryFailed, ENOMEM);
+    ui::ShowSystemError(ui, texts.memoryFailed, ENOMEM);
     return -1;
   }
   errno = 0;
@@ -69,7 +64,7 @@ std::int32_t ReadWholeFile(ui::MessageBoxes& ui, const std::string& path, const 
     // The read failed, or the file shrank while it was read.
     const int error = std::ferror(file.get()) ? ErrnoOr(EIO) : EIO;
     std::string().swap(text);
-    ReportSystemError(ui, texts.readFailed, error);
+    ui::ShowSystemError(ui, texts.readFailed, error);
     return -1;
   }
   return 0;
@@ -90,7 +85,7 @@ std::int32_t WriteFileReplacing(ui::MessageBoxes& ui, const std::string& path, s
     }
   }
   if (!file) {
-    ReportSystemError(ui, "Error opening file", error);
+    ui::ShowSystemError(ui, "Error opening file", error);
     return -1;
   }
   errno = 0;
@@ -113,7 +108,7 @@ std::int32_t WriteFileReplacing(ui::MessageBoxes& ui, const std::string& path, s
   }
   if (!ok) {
     fs::remove(temporary, ec);
-    ReportSystemError(ui, "File write error", error);
+    ui::ShowSystemError(ui, "File write error", error);
     return -1;
   }
   return 0;

@@ -11,9 +11,6 @@
 
 namespace logvane::formats::igc {
 
-// The system-error report: the system's text for errorNumber in a box with
-// the given caption and the information icon.
-void ReportSystemError(ui::MessageBoxes& ui, std::string caption, int errorNumber);
 
 // The captions of the steps of reading a whole file.
 struct FileReadTexts {

@@ -6,7 +6,6 @@
 #include <optional>
 #include <utility>
 
-#include "access/SystemError.h"
 #include "core/PercentTemplate.h"
 #include "protocols/flytec/Sentences.h"
 
@@ -116,7 +115,7 @@ int ReceiveTracks(access::AccessBlock& block, const TrackSelection& selection,
   try {
     receiverRoom.emplace();
   } catch (const std::bad_alloc&) {
-    access::ReportSystemError(block.messages(), "E200 Track log memory allocation", ENOMEM);
+    ui::ShowSystemError(block.messages(), "E200 Track log memory allocation", ENOMEM);
     return -1;
   }
   IgcTrackReceiver& receiver = *receiverRoom;
@@ -147,7 +146,7 @@ int ReceiveTracks(access::AccessBlock& block, const TrackSelection& selection,
     try {
       receiver.beginTrack();
     } catch (const std::bad_alloc&) {
-      access::ReportSystemError(block.messages(), "E201 Track log memory allocation", ENOMEM);
+      ui::ShowSystemError(block.messages(), "E201 Track log memory allocation", ENOMEM);
       return -1;
     }
     int written;
@@ -185,7 +184,7 @@ int ReceiveTracks(access::AccessBlock& block, const TrackSelection& selection,
           std::string_view(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(n)),
           onPoint);
       if (fault.kind == IgcFault::Kind::NoMemory) {
-        access::ReportSystemError(block.messages(), IgcFaultText(fault), ENOMEM);
+        ui::ShowSystemError(block.messages(), IgcFaultText(fault), ENOMEM);
         return -1;
       }
       if (fault) {
@@ -215,7 +214,7 @@ int ReceiveTracks(access::AccessBlock& block, const TrackSelection& selection,
         return -1;
       }
     } catch (const std::bad_alloc&) {
-      access::ReportSystemError(block.messages(), "E201 Track log memory allocation", ENOMEM);
+      ui::ShowSystemError(block.messages(), "E201 Track log memory allocation", ENOMEM);
       return -1;
     }
   }
