@@ -1,5 +1,7 @@
 #include "shell/TextReaders.h"
 
+#include "cmdline/CommandLine.h"
+
 #include <limits>
 
 namespace logvane::shell {
@@ -135,29 +137,13 @@ std::size_t ReadFieldText(std::string_view field, std::string& out, std::size_t 
   return NormalizeBlanks(out);
 }
 
+// The whole-number readers are the command line's: one rule for both.
 int ParseUnsigned(std::string_view text, std::int32_t& value) {
-  Cursor cursor(text);
-  cursor.skipBlanks();
-  std::int64_t v = 0;
-  int digits = 0;
-  if (!cursor.wholeDigits(v, digits)) return -1;
-  cursor.skipBlanks();
-  if (!cursor.atEnd()) return -1;
-  value = static_cast<std::int32_t>(v);
-  return 0;
+  return cmdline::ReadUnsignedValue(text, value);
 }
 
 int ParseSigned(std::string_view text, std::int32_t& value) {
-  Cursor cursor(text);
-  cursor.skipBlanks();
-  const bool negative = cursor.takeSign();
-  std::int64_t v = 0;
-  int digits = 0;
-  if (!cursor.wholeDigits(v, digits)) return -1;
-  cursor.skipBlanks();
-  if (!cursor.atEnd()) return -1;
-  value = static_cast<std::int32_t>(negative ? -v : v);
-  return 0;
+  return cmdline::ReadSignedValue(text, value);
 }
 
 int ParseUnsignedDecimal(std::string_view text, double& value) {
