@@ -91,6 +91,11 @@ BatchRun::BatchRun(CommandContext& context, TrackLogCommands& trackLogs, Waypoin
   });
 }
 
+BatchRun::~BatchRun() {
+  context_.shell.access().setAbandonHandler({});
+  context_.completionMessage = std::move(previousCompletionMessage_);
+}
+
 BatchJob& BatchRun::job() { return *context_.state().batchJob; }
 
 int BatchRun::failedStart() { return job().exitWhenDone ? -1 : 0; }

@@ -89,6 +89,8 @@ class BatchRun {
   // The job is the state's batch job; it must exist.
   BatchRun(CommandContext& context, TrackLogCommands& trackLogs, WaypointCommands& waypoints,
            std::shared_ptr<BatchNotifications> notifications);
+  // Gives the completion message back to its previous handler.
+  ~BatchRun();
   BatchRun(const BatchRun&) = delete;
   BatchRun& operator=(const BatchRun&) = delete;
 
