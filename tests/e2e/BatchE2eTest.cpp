@@ -7,13 +7,14 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Programs.h"
 #include "core/GpsTime.h"
 #include "formats/igc/IgcReader.h"
-#include "sim/flytec/FlytecSim.h"
+#include "sim/flytec/FlytecInstrument.h"
 #include "tests/shell-batch/BatchTestSupport.h"
 #include "tests/shell-batch/NotifyListener.h"
 
@@ -28,13 +29,15 @@ using logvane::testing::WriteAll;
 
 namespace {
 
-// The latest flight the instrument holds without arguments, exactly as it
-// sends it.
-std::string InstrumentIgcText() {
-  sim::flytec::InstrumentConfig config;
+// A real Brauniger Compeo+ flight.
+const std::string kCompeoFlight = std::string(LOGVANE_SHARED_DATA) + "/igc/goigc_brauniger-compeo+_2008-09-05.igc";
+
+// The bytes the instrument sends for the flight stored from the file.
+std::string InstrumentIgcText(const std::string& file) {
   std::string error;
-  EXPECT_TRUE(sim::flytec::ParseFlytecArguments({}, config, error)) << error;
-  return config.tracks.empty() ? std::string() : config.tracks.front().igc;
+  const std::optional<sim::flytec::StoredTrack> track = sim::flytec::LoadIgcTrack(file, error);
+  EXPECT_TRUE(track) << error;
+  return track ? track->igc : std::string();
 }
 
 // "%d-%02d-%02d-xxx-%s-%02d.igc" from the text's first fix and A record.
@@ -55,10 +58,12 @@ class BatchE2e : public ::testing::Test {
 
   // Serves the instrument (unpaced, so that the runs are quick) and names
   // its terminal in the settings file.
-  void startInstrument(const std::vector<std::string>& faults = {}) {
+  void startInstrument(const std::vector<std::string>& faults = {},
+                       const std::vector<std::string>& instrument = {}) {
     std::vector<std::string> args = {"--baud", "0"};
     args.insert(args.end(), faults.begin(), faults.end());
     args.push_back("flytec");
+    args.insert(args.end(), instrument.begin(), instrument.end());
     ASSERT_TRUE(sim.start(logvane::testing::kLogvaneSim, args, Environment({})));
     const std::string pty = sim.firstLine();
     ASSERT_EQ(pty.rfind("/dev/", 0), 0u) << pty;
@@ -92,10 +97,12 @@ class BatchE2e : public ::testing::Test {
 // a second run writes flight 2, /OVERWRITE replaces flight 1. The listener
 // gets the run's texts in order, each with the session number.
 TEST_F(BatchE2e, IgcDownloadsUnderAutomaticNames) {
-  startInstrument();
+  startInstrument({}, {kCompeoFlight});
   std::filesystem::create_directories(out());
-  const std::string expected = InstrumentIgcText();
+  const std::string expected = InstrumentIgcText(kCompeoFlight);
   ASSERT_FALSE(expected.empty());
+  // The instrument sends the file as it is.
+  EXPECT_EQ(expected, ReadAll(kCompeoFlight));
   const std::string first = out(AutomaticName(expected, 1));
   const std::string second = out(AutomaticName(expected, 2));
 
