@@ -169,23 +169,35 @@ TEST(LogvaneCommandLine, ErrorPositionsCountInTheJoinedText) {
 }
 
 // A line the grammar accepts: the batch run is not there yet.
+// An accepted line gets past the grammar: the job starts and what it
+// reports comes from the job. Jobs whose instrument
+// or format is not built in this program say so; the others fail here for
+// want of the file or the port.
 TEST(LogvaneCommandLine, AcceptedJobs) {
-  const std::string notYet = ": batch execution is not yet supported\n";
-  Check({
-      {{"/GPS=garmin", "/KML_LOG=a.kml"}, "KML_LOG=a.kml" + notYet, 1},
-      {{"/GPS=MLRC", "/RD_WPT=w.wpt"}, "RD_WPT=w.wpt" + notYet, 1},
+  const std::string noFile = "Error opening file: No such file or directory\n";
+  const std::vector<std::pair<std::vector<std::string>, std::string>> table = {
+      {{"/GPS=garmin", "/KML_LOG=a.kml"}, "Download track log: The KML format is not yet supported\n"},
+      {{"/GPS=MLRC", "/RD_WPT=w.wpt"}, "Download waypoints: The Ozi format is not yet supported\n"},
       {{"/COM=12", "/GPS=IQCOMPEO", "/IGC_LOG=logs/", "/EXIT", "/WIN=0"},
-       "IGC_LOG=logs/" + notYet, 1},
+       "GPS access: No serial port 12 on this machine"},
       {{"/KML_LOG=my flight.kml", "/PILOT=Hans Muster", "/EXIT"},
-       "KML_LOG=my flight.kml" + notYet, 1},
+       "Download track log: The KML format is not yet supported\n"},
       {{"/FILTER=20090230120000", "/COMP_LOG=igc", "/SENDLOG=10", "/NOTIFY=Caller"},
-       "COMP_LOG=IGC" + notYet, 1},
-      {{"/GPS=FLYMASTER", "/USB", "/USERNAME=Hans"}, "USERNAME=Hans" + notYet, 1},
-      {{"my flight.igc"}, "LOGFILE=my flight.igc" + notYet, 1},
-      {{"flight.igc", "more"}, "LOGFILE=flight.igc more" + notYet, 1},
-      // A line that begins with a blank is a file name too.
-      {{"", "/EXIT"}, "LOGFILE= /EXIT" + notYet, 1},
-  });
+       "Download track log: Competition downloads are not yet supported\n"},
+      {{"/GPS=FLYMASTER", "/USB", "/USERNAME=Hans"},
+       "Write user name: Writing the Flymaster user name is not yet supported\n"},
+      {{"my flight.igc"}, noFile},
+      {{"flight.igc", "more"}, noFile},
+      // A line that begins with a blank is a file name too; the opening
+      // job, not the grammar, wants an extension.
+      {{"", "/EXIT"}, "Parsing command line: Missing track log file extension\n"},
+  };
+  for (const auto& [arguments, expected] : table) {
+    const auto run = RunProgram(arguments);
+    EXPECT_TRUE(run.err.starts_with(expected)) << Describe(arguments) << ": " << run.err;
+    // A job that cannot start ends the run with 0, as a parse error does.
+    EXPECT_EQ(run.exitCode, 0) << Describe(arguments);
+  }
 }
 
 // Without a job the window opens; the tests run without a display.
