@@ -76,7 +76,7 @@ std::int32_t ChooseParts(std::span<TrackPoint> points, const PartOptions& option
   std::vector<TrackPart> parts = BuildPartTable(points, options.trackGapTime);
   if (parts.size() < 2) return count;
   if (!options.chooser) return 0;
-  const std::optional<std::vector<std::int32_t>> chosen = options.chooser(parts);
+  const std::optional<std::vector<std::int32_t>> chosen = options.chooser(points, parts);
   if (!chosen) return 0;
 
   for (TrackPart& part : parts) part.selected = false;

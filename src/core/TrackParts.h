@@ -48,12 +48,13 @@ std::string SplitDialogTitle(std::string_view portName, std::string_view instrum
 inline constexpr char kSplitDialogText1[] = "The track contains several parts.";
 inline constexpr char kSplitDialogText2[] = "Select the part(s) to save.";
 
-// Asked with the part table when a track has several parts. Returns the
-// indices of the chosen parts (into the table, which is in time order), or
-// nothing when cancelled. The dialog keeps OK without a selection from
-// answering; an empty choice would move nothing and give 0 like a cancel.
-using PartChooser =
-    std::function<std::optional<std::vector<std::int32_t>>(const std::vector<TrackPart>& parts)>;
+// Asked with the points and their part table when a track has several
+// parts. Returns the indices of the chosen parts (into the table, which is
+// in time order), or nothing when cancelled. The dialog keeps OK without a
+// selection from answering; an empty choice would move nothing and give 0
+// like a cancel.
+using PartChooser = std::function<std::optional<std::vector<std::int32_t>>(
+    std::span<const TrackPoint> points, const std::vector<TrackPart>& parts)>;
 
 struct PartOptions {
   std::uint32_t trackGapTime = kDefaultTrackGapTime;

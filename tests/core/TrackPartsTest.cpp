@@ -42,14 +42,16 @@ std::vector<Semicircle> IdsOf(const std::vector<TrackPoint>& points, std::int32_
 }
 
 PartChooser Choose(std::vector<std::int32_t> indices, int* calls = nullptr) {
-  return [indices, calls](const std::vector<TrackPart>&) -> std::optional<std::vector<std::int32_t>> {
+  return [indices, calls](std::span<const TrackPoint>,
+                          const std::vector<TrackPart>&) -> std::optional<std::vector<std::int32_t>> {
     if (calls) ++*calls;
     return indices;
   };
 }
 
 PartChooser Cancel(int* calls = nullptr) {
-  return [calls](const std::vector<TrackPart>&) -> std::optional<std::vector<std::int32_t>> {
+  return [calls](std::span<const TrackPoint>,
+                 const std::vector<TrackPart>&) -> std::optional<std::vector<std::int32_t>> {
     if (calls) ++*calls;
     return std::nullopt;
   };
@@ -109,7 +111,7 @@ TEST(TrackParts, AtMostHundredPartsAndTheLastRunsToTheEnd) {
   EXPECT_EQ(SplitDialogLines(points, parts).size(), 100u);
   std::size_t shown = 0;
   PartOptions options;
-  options.chooser = [&shown](const std::vector<TrackPart>& table) {
+  options.chooser = [&shown](std::span<const TrackPoint>, const std::vector<TrackPart>& table) {
     shown = table.size();
     return std::optional<std::vector<std::int32_t>>{{99}};
   };
