@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <iostream>
 #include <new>
 #include <utility>
 
@@ -11,6 +12,7 @@
 #include "platform/PortEnumeration.h"
 #include "protocols/flytec/TrackDownload.h"
 #include "shell/BatchSave.h"
+#include "shell/ProgramCommands.h"
 
 namespace logvane::shell {
 
@@ -437,7 +439,7 @@ void BatchRun::saveTrackLogFile() {
     ui::ShowError(ui, "Memory allocation error", kDownloadTrackLogCaption);
     return;
   }
-  const std::int32_t count = core::ChooseParts(points, context_.partOptions());
+  const std::int32_t count = chooseParts(points);
   if (count <= 0) return;
   points.resize(static_cast<std::size_t>(count));
   core::CalendarTime date;
@@ -495,7 +497,7 @@ void BatchRun::saveIgc() {
       ui::ShowError(ui, "Memory allocation error", kDownloadTrackLogCaption);
       return;
     }
-    const std::int32_t count = core::ChooseParts(points, context_.partOptions());
+    const std::int32_t count = chooseParts(points);
     if (count <= 0) return;
     points.resize(static_cast<std::size_t>(count));
     core::CalendarTime date;
@@ -529,6 +531,15 @@ void BatchRun::saveIgc() {
   if (!raw) ui.setStatusText(std::to_string(positions) + " positions written");
 }
 
+std::int32_t BatchRun::chooseParts(std::vector<core::TrackPoint>& points) {
+  const core::PartOptions options = context_.partOptions();
+  const std::int32_t count = core::ChooseParts(points, options);
+  if (count == 0 && hooks_.partsNotChosen) {
+    hooks_.partsNotChosen(core::BuildPartTable(points, options.trackGapTime).size());
+  }
+  return count;
+}
+
 void BatchRun::saveWaypointFile() {
   BatchJob& batch = job();
   ui::Ui& ui = context_.ui();
@@ -552,22 +563,33 @@ void BatchRun::saveWaypointFile() {
   ui.setStatusText(WaypointsWrittenText(list.count()));
 }
 
-int RunBatch(ui::Ui& ui, const cmdline::BatchJob& job, std::uint32_t sendLogInterval,
-             const std::function<void(Shell& shell)>& runWindow, const SettingsLocation& location) {
+std::string PartsNotSavedText(std::size_t parts) {
+  return "logvane: the track log has " + std::to_string(parts) +
+         " parts and nothing was saved: without a window nobody can choose them; /NOSPLIT saves the "
+         "whole log\n";
+}
+
+int RunBatch(ui::Ui& ui, const cmdline::BatchJob& job, std::uint32_t sendLogInterval, const BatchWindow& window,
+             const SettingsLocation& location) {
   Shell shell(ui);
   shell.state().batchJob = job;
   if (shell.initialise(location) != 0) return shell.exitCode();
-  TrackAndWaypointCommands commands(shell);
   std::shared_ptr<BatchNotifications> notifications = BatchNotifications::ForJob(job, sendLogInterval);
-  RegisterInstrumentRoutines(shell, notifications, {});
+  ProgramCommands program(shell, notifications);
+  TrackAndWaypointCommands& commands = program.trackAndWaypoints();
 
   BatchRun run(commands.context, commands.trackLogs, commands.waypoints, notifications);
+  run.setIgcKeys(program.igcKeys());
+  run.hooks().showWindow = window.show;
+  if (!window.run) {
+    run.hooks().partsNotChosen = [](std::size_t parts) { std::cerr << PartsNotSavedText(parts) << std::flush; };
+  }
   if (run.start() < 0) {
     shell.exitProcessing();
     return shell.exitCode();
   }
-  if (runWindow) {
-    runWindow(shell);
+  if (window.run) {
+    window.run(shell);
     return shell.exitCode();
   }
   while (!shell.quitRequested() && run.awaitingCompletion()) {

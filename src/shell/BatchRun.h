@@ -82,6 +82,9 @@ struct BatchHooks {
   // Shows the main window normally (a failed save turns the run
   // interactive); empty without a window.
   std::function<void()> showWindow;
+  // A log to save had several parts and none was chosen (nobody could
+  // choose, or the user cancelled), so nothing was saved; parts: how many.
+  std::function<void(std::size_t parts)> partsNotChosen;
 };
 
 class BatchRun {
@@ -128,6 +131,9 @@ class BatchRun {
   void saveTrackLogFile();
   void saveIgc();
   void saveWaypointFile();
+  // The part choice of a log to save; tells partsNotChosen when none was
+  // chosen.
+  std::int32_t chooseParts(std::vector<core::TrackPoint>& points);
   // A file the job must write could not be made: the run stays open for
   // the user with the window shown and the view of the data.
   void turnInteractive(ViewMode view);
@@ -151,8 +157,16 @@ class BatchRun {
 // ends the program. Returns the exit code: the last-access-failed flag; a
 // run without a window also gives 1 when a failed save turned it
 // interactive (there is no window to stay open in).
+struct BatchWindow {
+  std::function<void(Shell& shell)> run;  // empty: the run has no window
+  std::function<void()> show;  // shows the window normally
+};
+
+// The line a run without a window prints on standard error when a log of
+// several parts was not saved because nobody could choose the parts.
+std::string PartsNotSavedText(std::size_t parts);
+
 int RunBatch(ui::Ui& ui, const cmdline::BatchJob& job, std::uint32_t sendLogInterval,
-             const std::function<void(Shell& shell)>& runWindow = {},
-             const SettingsLocation& location = SettingsLocation::Standard());
+             const BatchWindow& window = {}, const SettingsLocation& location = SettingsLocation::Standard());
 
 }  // namespace logvane::shell

@@ -15,8 +15,6 @@ namespace logvane::shell {
 
 namespace {
 
-constexpr std::size_t kLongestNameForExtension = 256;
-
 std::atomic<unsigned> g_temporaryCounter{0};
 
 // Opens a new temporary file beside path; the name is path, ".tmp", the
@@ -32,11 +30,6 @@ int OpenTemporary(const std::string& path, std::string& temporary) {
   return -1;
 }
 
-bool HasExtension(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  return name.find('.') != std::string_view::npos;
-}
 
 // The dialog part shared by both variants: runs it, completes the name and
 // remembers the folder. 0 with the path in fileName, or -1.
@@ -58,7 +51,7 @@ int RunDialog(ui::Ui& ui, ui::FileDialogKind kind, const FileDialogSpec& spec,
     return -1;
   }
   std::string path = result.path;
-  if (result.filter == 0 && !HasExtension(path)) {
+  if (result.filter == 0 && !HasFileExtension(path)) {
     if (path.size() > kLongestNameForExtension) {
       ui::ShowError(ui, "Too long file name", "Error opening file");
       return -1;
@@ -71,6 +64,12 @@ int RunDialog(ui::Ui& ui, ui::FileDialogKind kind, const FileDialogSpec& spec,
 }
 
 }  // namespace
+
+bool HasFileExtension(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  return name.find('.') != std::string_view::npos;
+}
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),

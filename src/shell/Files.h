@@ -77,6 +77,12 @@ class InputFile {
 // file", -1. Gives 0 and the open file.
 int CreateNewFile(ui::MessageBoxes& ui, const std::string& fileName, OutputFile& file);
 
+// True when the file name part of path holds a dot.
+bool HasFileExtension(std::string_view path);
+
+// The longest name a file dialog's extension is added to.
+inline constexpr std::size_t kLongestNameForExtension = 256;
+
 // What a file command asks its dialog for: "Save debug buffer", "Log
 // files", ".log".
 struct FileDialogSpec {

@@ -5,6 +5,7 @@
 #include "cmdline/CommandLine.h"
 #include "platform/NotifyTarget.h"
 #include "shell/BatchRun.h"
+#include "shell/ProgramCommands.h"
 #include "shell/Shell.h"
 
 namespace logvane::shell {
@@ -27,7 +28,10 @@ int ProgramStart(std::span<const std::string> arguments, FrontEnd& frontEnd) {
 int RunBatchJob(const cmdline::BatchJob& job, std::uint32_t sendLogInterval, FrontEnd& frontEnd,
                 bool headless) {
   if (headless) return RunBatch(frontEnd.headlessUi(), job, sendLogInterval);
-  return RunBatch(frontEnd.ui(), job, sendLogInterval, [&frontEnd](Shell& shell) { frontEnd.runWindow(shell); });
+  BatchWindow window;
+  window.run = [&frontEnd](Shell& shell) { frontEnd.runWindow(shell); };
+  window.show = [&frontEnd] { frontEnd.showWindow(); };
+  return RunBatch(frontEnd.ui(), job, sendLogInterval, window);
 }
 
 int RunInteractive(FrontEnd& frontEnd) {
@@ -37,6 +41,7 @@ int RunInteractive(FrontEnd& frontEnd) {
   }
   Shell shell(frontEnd.ui());
   if (shell.initialise() != 0) return shell.exitCode();
+  ProgramCommands commands(shell);
   frontEnd.runWindow(shell);
   return shell.exitCode();
 }

@@ -27,6 +27,9 @@ class FrontEnd {
   // Shows the main window of an initialised shell and runs it until the
   // exit processing has ended it.
   virtual void runWindow(Shell& shell) = 0;
+  // Shows the running window normally (a hidden or minimised batch run
+  // that needs the user).
+  virtual void showWindow() {}
 };
 
 // arguments: the program's arguments after its name. Messages of the parse
@@ -39,8 +42,8 @@ int ProgramStart(std::span<const std::string> arguments, FrontEnd& frontEnd);
 int RunBatchJob(const cmdline::BatchJob& job, std::uint32_t sendLogInterval, FrontEnd& frontEnd,
                 bool headless);
 
-// Runs the program without a job: the main window, until the user ends it.
-// Without a display it says so and gives 1.
+// Runs the program without a job: the main window with every command,
+// until the user ends it. Without a display it says so and gives 1.
 int RunInteractive(FrontEnd& frontEnd);
 
 // The text of that refusal.

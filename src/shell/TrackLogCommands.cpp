@@ -349,12 +349,12 @@ void TrackLogCommands::readLogItData(ProtocolType protocol) {
   context_.shell.startAccess(std::move(request));
 }
 
-std::optional<std::vector<core::TrackPoint>> TrackLogCommands::collectForCommand(
-    const char* caption, bool askOnSinglePoint) {
-  ui::Ui& ui = context_.ui();
-  const std::vector<std::int32_t> rows = context_.selectedRows();
+std::optional<std::vector<core::TrackPoint>> CollectForCommand(CommandContext& context, const char* caption,
+                                                               bool askOnSinglePoint) {
+  ui::Ui& ui = context.ui();
+  const std::vector<std::int32_t> rows = context.selectedRows();
   core::CollectedPoints collected =
-      core::CollectSelectedPoints(context_.state().trackLog.points, rows, context_.partOptions());
+      core::CollectSelectedPoints(context.state().trackLog.points, rows, context.partOptions());
   if (collected.result < 0) {
     ui::ShowSystemError(ui, core::kTrackLogMemoryAllocationText, ENOMEM);
     return std::nullopt;
@@ -408,7 +408,7 @@ void TrackLogCommands::saveTrackLogAs() {
   }
   if (context_.shell.lists().viewCheck(kSaveCaption, ViewMode::TrackLog) != 0) return;
   if (state.trackLog.points.empty()) return;
-  std::optional<std::vector<core::TrackPoint>> points = collectForCommand(kSaveCaption, true);
+  std::optional<std::vector<core::TrackPoint>> points = CollectForCommand(context_, kSaveCaption, true);
   if (!points) return;
 
   OutputFile file;
@@ -519,7 +519,7 @@ void TrackLogCommands::copyTrackToClipboard() {
   ui::Ui& ui = context_.ui();
   if (context_.shell.lists().viewCheck(kCopyCaption, ViewMode::TrackLog) != 0) return;
   if (context_.state().trackLog.points.empty()) return;
-  std::optional<std::vector<core::TrackPoint>> points = collectForCommand(kCopyCaption, false);
+  std::optional<std::vector<core::TrackPoint>> points = CollectForCommand(context_, kCopyCaption, false);
   if (!points) return;
   std::string text;
   try {

@@ -22,16 +22,9 @@
 #include "core/TrackParts.h"
 #include "shell/FileFormatDialogs.h"
 #include "shell/Shell.h"
+#include "shell/TrackDialogs.h"
 
 namespace logvane::shell {
-
-enum class NewTrackLogChoice { Overwrite, Append, Cancel };
-
-// What the "New Track Log" dialog shows: the current log and the new one.
-struct NewTrackLogTexts {
-  core::TrackSpanTexts current;
-  core::TrackSpanTexts incoming;
-};
 
 // The LogIt owner name: at most 9 characters.
 inline constexpr std::size_t kOwnerNameMax = 9;
@@ -79,6 +72,15 @@ std::string TrackClipboardText(std::span<const core::TrackPoint> points);
 // signature)".
 std::string PositionsReadText(std::int32_t count, std::int32_t logClass);
 
+// The selected points of the track log view with the part choice, as the
+// commands on a selection take them: an allocation failure gives the
+// system-error report "Track log memory allocation", no points "No
+// position(s) selected" (the command's caption), and with askOnSinglePoint
+// a single point asks "Only one position selected" (OK/Cancel, Cancel
+// preselected). Nothing when the command ends there.
+std::optional<std::vector<core::TrackPoint>> CollectForCommand(CommandContext& context, const char* caption,
+                                                               bool askOnSinglePoint);
+
 class TrackLogCommands {
  public:
   explicit TrackLogCommands(CommandContext& context) : context_(context) {}
@@ -101,11 +103,6 @@ class TrackLogCommands {
   void copyTrackToClipboard();
 
  private:
-  // Collects the selected points with the part choice; the messages of a
-  // failure or an empty selection carry the caption. Nothing when the
-  // command ends.
-  std::optional<std::vector<core::TrackPoint>> collectForCommand(const char* caption,
-                                                                 bool askOnSinglePoint);
   void saveTopNavLog(const std::string& path);
 
   CommandContext& context_;

@@ -16,7 +16,12 @@
 
 namespace logvane::ui {
 
-enum class DialogResult { Ok, Cancel };
+// A screen position in pixels.
+struct DialogPosition {
+  int x = 0;
+  int y = 0;
+  friend bool operator==(const DialogPosition&, const DialogPosition&) = default;
+};
 
 class Form {
  public:
@@ -24,8 +29,19 @@ class Form {
   // The dialog's title, which names the dialog to a test's responder.
   virtual std::string_view dialogTitle() const = 0;
   // Checks the fields in order. Nothing: accepted (the form holds the
-  // result); a message: refused, with the text and caption to show.
+  // result); a message: refused, with the text and caption to show. A
+  // refusal with an empty text (StayOpen) keeps the dialog open without
+  // showing anything: a field that does not read, or a later step of the
+  // OK button that the user cancelled or that told the user itself.
   virtual std::optional<Message> accept() = 0;
+
+  // Where the dialog asks to be placed (a batch job's POSX and POSY); the
+  // front end keeps it on the screen. Nothing: the toolkit decides.
+  std::optional<DialogPosition> requestedPosition;
 };
+
+// The refusal that shows nothing.
+inline Message StayOpen() { return Message{{}, {}, Buttons::Ok, Icon::None, 0}; }
+inline bool ShowsNothing(const Message& refusal) { return refusal.text.empty(); }
 
 }  // namespace logvane::ui

@@ -13,6 +13,20 @@
 
 #include "ui/ListView.h"
 
+namespace logvane::protocols::flytec {
+class TrackListForm;
+}
+
+namespace logvane::shell {
+class SplitLogForm;
+class TrackGapTimeForm;
+class NewTrackLogForm;
+class RotateTrackForm;
+class OwnerNameForm;
+class IgcFileFormatForm;
+class SaveRawIgcForm;
+}  // namespace logvane::shell
+
 namespace logvane::ui {
 
 enum class Icon { None, Stop, Warning, Question, Information };
@@ -106,12 +120,32 @@ class Clipboard {
   virtual bool setClipboardText(std::string_view text) = 0;
 };
 
+enum class DialogResult { Ok, Cancel };
+
 // Modal dialogs: one call per dialog, each taking the dialog's form (see
-// ui/Form.h), returning DialogResult. The form lives in the subsystem that
-// owns the dialog; it is only forward-declared here.
+// ui/Form.h) and returning how the dialog ended; the form holds what was
+// chosen. The form lives in the subsystem that owns the dialog; it is only
+// forward-declared here. Like every call of the seam these may come from
+// any thread (the track list is run by an access worker).
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
+  // "Track List" of the Flytec/IQ download (control 1320, OK, "&All", Cancel).
+  virtual DialogResult runTrackList(protocols::flytec::TrackListForm& form) = 0;
+  // "Split Log": the parts of a track to keep.
+  virtual DialogResult runSplitLog(shell::SplitLogForm& form) = 0;
+  // "Set Track Gap Time".
+  virtual DialogResult runTrackGapTime(shell::TrackGapTimeForm& form) = 0;
+  // "New Track Log": Overwrite, Append or Cancel.
+  virtual DialogResult runNewTrackLog(shell::NewTrackLogForm& form) = 0;
+  // "Rotate Track": start and end positions.
+  virtual DialogResult runRotateTrack(shell::RotateTrackForm& form) = 0;
+  // "Write GPS name": the owner name of an instrument.
+  virtual DialogResult runOwnerName(shell::OwnerNameForm& form) = 0;
+  // "IGC File Format": the headers and options of an IGC file.
+  virtual DialogResult runIgcFileFormat(shell::IgcFileFormatForm& form) = 0;
+  // "Save IGC track log from GPS": the flight number and name options.
+  virtual DialogResult runSaveRawIgc(shell::SaveRawIgcForm& form) = 0;
 };
 
 class Ui : public MessageBoxes,

@@ -2,6 +2,12 @@
 
 #include <utility>
 
+// The forms are only handed on as ui::Form; nothing of their subsystems
+// is called from here.
+#include "protocols/flytec/TrackListForm.h"
+#include "shell/IgcDialogs.h"
+#include "shell/TrackDialogs.h"
+
 namespace logvane::ui::headless {
 
 namespace {
@@ -128,6 +134,7 @@ DialogResult HeadlessUi::runForm(Form& form) {
   FormResponder responder;
   {
     std::lock_guard lock(mutex_);
+    dialogs_.emplace_back(form.dialogTitle());
     responder = formResponder_;
   }
   if (!responder) return form.accept() ? DialogResult::Cancel : DialogResult::Ok;
@@ -137,9 +144,23 @@ DialogResult HeadlessUi::runForm(Form& form) {
     if (*choice == DialogResult::Cancel) return DialogResult::Cancel;
     const std::optional<Message> refusal = form.accept();
     if (!refusal) return DialogResult::Ok;
-    showMessage(*refusal);
+    if (!ShowsNothing(*refusal)) showMessage(*refusal);
   }
   return DialogResult::Cancel;
+}
+
+DialogResult HeadlessUi::runTrackList(protocols::flytec::TrackListForm& form) { return runForm(form); }
+DialogResult HeadlessUi::runSplitLog(shell::SplitLogForm& form) { return runForm(form); }
+DialogResult HeadlessUi::runTrackGapTime(shell::TrackGapTimeForm& form) { return runForm(form); }
+DialogResult HeadlessUi::runNewTrackLog(shell::NewTrackLogForm& form) { return runForm(form); }
+DialogResult HeadlessUi::runRotateTrack(shell::RotateTrackForm& form) { return runForm(form); }
+DialogResult HeadlessUi::runOwnerName(shell::OwnerNameForm& form) { return runForm(form); }
+DialogResult HeadlessUi::runIgcFileFormat(shell::IgcFileFormatForm& form) { return runForm(form); }
+DialogResult HeadlessUi::runSaveRawIgc(shell::SaveRawIgcForm& form) { return runForm(form); }
+
+std::vector<std::string> HeadlessUi::dialogs() const {
+  std::lock_guard lock(mutex_);
+  return dialogs_;
 }
 
 void HeadlessUi::setResponder(Responder responder) {

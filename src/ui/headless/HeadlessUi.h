@@ -55,8 +55,24 @@ class HeadlessUi : public Ui {
   FileDialogResult runFileDialog(const FileDialogRequest& request) override;
   bool setClipboardText(std::string_view text) override;
 
-  // The handling of every modal dialog.
+  // Dialogs: each one is handled by runForm.
+  DialogResult runTrackList(protocols::flytec::TrackListForm& form) override;
+  DialogResult runSplitLog(shell::SplitLogForm& form) override;
+  DialogResult runTrackGapTime(shell::TrackGapTimeForm& form) override;
+  DialogResult runNewTrackLog(shell::NewTrackLogForm& form) override;
+  DialogResult runRotateTrack(shell::RotateTrackForm& form) override;
+  DialogResult runOwnerName(shell::OwnerNameForm& form) override;
+  DialogResult runIgcFileFormat(shell::IgcFileFormatForm& form) override;
+  DialogResult runSaveRawIgc(shell::SaveRawIgcForm& form) override;
+
+  // The handling of every modal dialog: without a responder the dialog is
+  // confirmed when its OK accepts the state it opens with, else
+  // cancelled. A responder may fill the fields and press OK (a refusal's
+  // message is shown and the responder asked again) or Cancel.
   DialogResult runForm(Form& form);
+
+  // The titles of the dialogs that were opened, in order.
+  std::vector<std::string> dialogs() const;
 
   void setResponder(Responder responder);
   void setFileResponder(FileResponder responder);
@@ -96,6 +112,7 @@ class HeadlessUi : public Ui {
   int windowHeight_ = 310;
   int windowHeightChanges_ = 0;
   std::vector<FileDialogRequest> fileDialogs_;
+  std::vector<std::string> dialogs_;
   std::string clipboard_;
 
   std::vector<ListColumn> columns_;

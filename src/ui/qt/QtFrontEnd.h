@@ -23,6 +23,7 @@ class QtFrontEnd final : public shell::FrontEnd {
   Ui& headlessUi() override { return headless_; }
   bool hasWindow() const override { return true; }
   void runWindow(shell::Shell& shell) override { RunMainWindow(shell, *window_); }
+  void showWindow() override { window_->showWindowNormally(); }
 
  private:
   int argc_ = 1;

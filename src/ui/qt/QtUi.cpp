@@ -23,6 +23,7 @@
 
 #include "shell/Commands.h"
 #include "shell/Shell.h"
+#include "ui/qt/Dialogs.h"
 
 namespace logvane::ui::qt {
 
@@ -41,58 +42,6 @@ auto OnGui(QObject& context, F&& f) -> std::invoke_result_t<F> {
     QMetaObject::invokeMethod(
         &context, [&result, &f] { result = f(); }, Qt::BlockingQueuedConnection);
     return result;
-  }
-}
-
-QMessageBox::Icon IconOf(Icon icon) {
-  switch (icon) {
-    case Icon::Stop:
-      return QMessageBox::Critical;
-    case Icon::Warning:
-      return QMessageBox::Warning;
-    case Icon::Question:
-      return QMessageBox::Question;
-    case Icon::Information:
-      return QMessageBox::Information;
-    case Icon::None:
-      break;
-  }
-  return QMessageBox::NoIcon;
-}
-
-std::vector<QMessageBox::StandardButton> ButtonsOf(Buttons buttons) {
-  switch (buttons) {
-    case Buttons::Ok:
-      return {QMessageBox::Ok};
-    case Buttons::OkCancel:
-      return {QMessageBox::Ok, QMessageBox::Cancel};
-    case Buttons::YesNo:
-      return {QMessageBox::Yes, QMessageBox::No};
-    case Buttons::YesNoCancel:
-      return {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
-    case Buttons::RetryCancel:
-      return {QMessageBox::Retry, QMessageBox::Cancel};
-  }
-  return {QMessageBox::Ok};
-}
-
-Answer AnswerOf(int button, const Message& message) {
-  switch (button) {
-    case QMessageBox::Ok:
-      return Answer::Ok;
-    case QMessageBox::Cancel:
-      return Answer::Cancel;
-    case QMessageBox::Yes:
-      return Answer::Yes;
-    case QMessageBox::No:
-      return Answer::No;
-    case QMessageBox::Retry:
-      return Answer::Retry;
-    default:
-      // Closed another way: the box's escape answer.
-      return message.buttons == Buttons::Ok ? Answer::Ok
-             : message.buttons == Buttons::YesNo ? Answer::No
-                                                 : Answer::Cancel;
   }
 }
 
@@ -176,17 +125,52 @@ QtUi::QtUi() : window_(std::make_unique<MainWindow>()) {}
 
 QtUi::~QtUi() { detach(); }
 
+QWidget* QtUi::owner() const {
+  // A dialog that is open owns what opens over it.
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  return window_->isVisible() ? window_.get() : nullptr;
+}
+
 Answer QtUi::showMessage(const Message& message) {
-  return OnGui(*window_, [this, &message] {
-    QWidget* owner = window_->isVisible() ? window_.get() : nullptr;
-    QMessageBox box(IconOf(message.icon), FromLatin1(message.caption), FromLatin1(message.text),
-                    QMessageBox::NoButton, owner);
-    const std::vector<QMessageBox::StandardButton> buttons = ButtonsOf(message.buttons);
-    for (const QMessageBox::StandardButton b : buttons) box.addButton(b);
-    const std::size_t preselected =
-        std::min(static_cast<std::size_t>(std::max(message.defaultButton, 0)), buttons.size() - 1);
-    box.setDefaultButton(buttons[preselected]);
-    return AnswerOf(box.exec(), message);
+  return OnGui(*window_, [this, &message] { return RunMessageBox(owner(), message); });
+}
+
+DialogResult QtUi::runTrackList(protocols::flytec::TrackListForm& form) {
+  return OnGui(*window_, [this, &form] { return RunTrackListDialog(owner(), form); });
+}
+
+DialogResult QtUi::runSplitLog(shell::SplitLogForm& form) {
+  return OnGui(*window_, [this, &form] { return RunSplitLogDialog(owner(), form); });
+}
+
+DialogResult QtUi::runTrackGapTime(shell::TrackGapTimeForm& form) {
+  return OnGui(*window_, [this, &form] { return RunTrackGapTimeDialog(owner(), form); });
+}
+
+DialogResult QtUi::runNewTrackLog(shell::NewTrackLogForm& form) {
+  return OnGui(*window_, [this, &form] { return RunNewTrackLogDialog(owner(), form); });
+}
+
+DialogResult QtUi::runRotateTrack(shell::RotateTrackForm& form) {
+  return OnGui(*window_, [this, &form] { return RunRotateTrackDialog(owner(), form); });
+}
+
+DialogResult QtUi::runOwnerName(shell::OwnerNameForm& form) {
+  return OnGui(*window_, [this, &form] { return RunOwnerNameDialog(owner(), form); });
+}
+
+DialogResult QtUi::runIgcFileFormat(shell::IgcFileFormatForm& form) {
+  return OnGui(*window_, [this, &form] { return RunIgcFileFormatDialog(owner(), form); });
+}
+
+DialogResult QtUi::runSaveRawIgc(shell::SaveRawIgcForm& form) {
+  return OnGui(*window_, [this, &form] { return RunSaveRawIgcDialog(owner(), form); });
+}
+
+void QtUi::showWindowNormally() {
+  OnGui(*window_, [this] {
+    window_->showNormal();
+    window_->raise();
   });
 }
 
@@ -289,7 +273,7 @@ int QtUi::nextSelectedRow(int after) {
 
 FileDialogResult QtUi::runFileDialog(const FileDialogRequest& request) {
   return OnGui(*window_, [this, &request] {
-    QFileDialog dialog(window_->isVisible() ? window_.get() : nullptr, FromLatin1(request.title));
+    QFileDialog dialog(owner(), FromLatin1(request.title));
     dialog.setAcceptMode(request.kind == FileDialogKind::Open ? QFileDialog::AcceptOpen
                                                               : QFileDialog::AcceptSave);
     // Any name may be typed; the caller adds the extension and opens it.
@@ -378,7 +362,12 @@ void RunMainWindow(shell::Shell& shell, QtUi& ui) {
   ui.attach(shell);
   if (!shell.quitRequested()) {
     const TerminationSignals termination([&ui] { ui.window().close(); });
-    ui.window().show();
+    const auto& job = shell.state().batchJob;
+    if (job && job->windowMode == cmdline::kWindowMinimised) {
+      ui.window().showMinimized();
+    } else {
+      ui.window().show();
+    }
     QApplication::exec();
   }
   ui.detach();

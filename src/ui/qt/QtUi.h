@@ -43,6 +43,18 @@ class QtUi final : public Ui {
   // FileDialogs, Clipboard
   FileDialogResult runFileDialog(const FileDialogRequest& request) override;
   bool setClipboardText(std::string_view text) override;
+  // Dialogs: the skins of ui/qt/Dialogs.h.
+  DialogResult runTrackList(protocols::flytec::TrackListForm& form) override;
+  DialogResult runSplitLog(shell::SplitLogForm& form) override;
+  DialogResult runTrackGapTime(shell::TrackGapTimeForm& form) override;
+  DialogResult runNewTrackLog(shell::NewTrackLogForm& form) override;
+  DialogResult runRotateTrack(shell::RotateTrackForm& form) override;
+  DialogResult runOwnerName(shell::OwnerNameForm& form) override;
+  DialogResult runIgcFileFormat(shell::IgcFileFormatForm& form) override;
+  DialogResult runSaveRawIgc(shell::SaveRawIgcForm& form) override;
+
+  // Shows the window normally and raises it.
+  void showWindowNormally();
 
   // Connects the window to the shell: commands, the check box, the close
   // box, the enabled commands, and the main-thread queue of the workers.
@@ -55,6 +67,9 @@ class QtUi final : public Ui {
 
  private:
   void afterCommand();
+  // The owner of a box or dialog: the open modal dialog, else the window
+  // when it is shown.
+  QWidget* owner() const;
 
   std::unique_ptr<MainWindow> window_;
   shell::Shell* shell_ = nullptr;

@@ -1,0 +1,59 @@
+#include "shell/ProgramCommands.h"
+
+#include <utility>
+
+#include "protocols/flytec/TrackListForm.h"
+#include "shell/TrackDialogs.h"
+
+namespace logvane::shell {
+
+std::optional<ui::DialogPosition> BatchDialogRequest(const ProgramState& state) {
+  if (!state.batchJob || !state.batchJob->placesDialogs()) return std::nullopt;
+  return ui::DialogPosition{state.batchJob->dialogX, state.batchJob->dialogY};
+}
+
+CommandDialogs UiCommandDialogs(Shell& shell) {
+  CommandDialogs dialogs;
+  dialogs.splitLog = [&shell](std::span<const core::TrackPoint> points, const std::vector<core::TrackPart>& parts)
+      -> std::optional<std::vector<std::int32_t>> {
+    const ProgramState& state = shell.state();
+    SplitLogForm form(points, parts, state.settings.text(SettingId::PortName),
+                      state.trackLog.source.instrumentName);
+    form.requestedPosition = BatchDialogRequest(state);
+    if (shell.ui().runSplitLog(form) != ui::DialogResult::Ok) return std::nullopt;
+    return form.chosenParts();
+  };
+  dialogs.newTrackLog = [&shell](const NewTrackLogTexts& texts) {
+    NewTrackLogForm form(texts);
+    return form.answer(shell.ui().runNewTrackLog(form));
+  };
+  dialogs.ownerName = [&shell]() -> std::optional<std::string> {
+    OwnerNameForm form(kOwnerNameMax);
+    return form.answer(shell.ui().runOwnerName(form));
+  };
+  return dialogs;
+}
+
+InstrumentDialogs UiInstrumentDialogs(ui::Dialogs& dialogs, std::optional<ui::DialogPosition> position) {
+  InstrumentDialogs instrument;
+  instrument.trackList = [&dialogs, position](protocols::flytec::TrackListForm& form) {
+    form.requestedPosition = position;
+    return dialogs.runTrackList(form);
+  };
+  return instrument;
+}
+
+ProgramCommands::ProgramCommands(Shell& shell, std::shared_ptr<BatchNotifications> notifications,
+                                 FileFormats formats)
+    : commands_(shell, std::move(formats)),
+      processing_(commands_.context),
+      keys_(LoadIgcKeys(shell.ui(), shell.state().settings)),
+      igc_(commands_.context, keys_) {
+  commands_.context.dialogs = UiCommandDialogs(shell);
+  processing_.registerCommands();
+  igc_.registerCommands();
+  RegisterInstrumentRoutines(shell, std::move(notifications),
+                             UiInstrumentDialogs(shell.ui(), BatchDialogRequest(shell.state())));
+}
+
+}  // namespace logvane::shell

@@ -1,0 +1,55 @@
+#pragma once
+// The commands of the window and of a batch run beyond the shell's own:
+// the track log and waypoint commands, the track processing and IGC
+// commands and the instrument routines, with every dialog they run bound
+// to the Ui's dialog calls.
+
+#include <memory>
+#include <optional>
+
+#include "formats/igc/IgcSecurity.h"
+#include "shell/BatchRun.h"
+#include "shell/IgcCommands.h"
+#include "shell/Notifications.h"
+#include "shell/TrackProcessingCommands.h"
+#include "shell/WaypointCommands.h"
+#include "ui/Form.h"
+
+namespace logvane::shell {
+
+// Where a dialog that opens during the shell's batch job asks to go: the
+// job's POSX and POSY when both are set, else nothing.
+std::optional<ui::DialogPosition> BatchDialogRequest(const ProgramState& state);
+
+// The "Split Log", "New Track Log" and owner name dialogs of the commands,
+// run through the shell's Ui. The split dialog is placed as a batch job
+// asks.
+CommandDialogs UiCommandDialogs(Shell& shell);
+
+// The track list of the Flytec/IQ download, run through the Ui from the
+// access worker, placed at position.
+InstrumentDialogs UiInstrumentDialogs(ui::Dialogs& dialogs, std::optional<ui::DialogPosition> position);
+
+class ProgramCommands {
+ public:
+  // For an initialised shell: registers every command and the instrument
+  // routines (their texts and positions go to the notifications, which may
+  // be null) and reads the IGC key material of the settings.
+  explicit ProgramCommands(Shell& shell, std::shared_ptr<BatchNotifications> notifications = nullptr,
+                           FileFormats formats = StandardFileFormats());
+  ProgramCommands(const ProgramCommands&) = delete;
+  ProgramCommands& operator=(const ProgramCommands&) = delete;
+
+  TrackAndWaypointCommands& trackAndWaypoints() { return commands_; }
+  TrackProcessingCommands& processing() { return processing_; }
+  IgcCommands& igc() { return igc_; }
+  const formats::igc::IgcKeyMaterial& igcKeys() const { return keys_; }
+
+ private:
+  TrackAndWaypointCommands commands_;
+  TrackProcessingCommands processing_;
+  formats::igc::IgcKeyMaterial keys_;
+  IgcCommands igc_;
+};
+
+}  // namespace logvane::shell
