@@ -241,12 +241,14 @@ TEST_F(BatchRunTest, IgcEncodedForInstrumentsWithoutIgcText) {
 // is saved only with NOSPLIT when no one can choose the parts.
 TEST_F(BatchRunTest, TrackLogFileWithDateAndParts) {
   const std::vector<core::TrackPoint> points = {TestPoint(0), TestPoint(10), TestPoint(5000), TestPoint(5010)};
+  std::vector<std::size_t> notChosen;
   for (const bool noSplit : {false, true}) {
     SCOPED_TRACE(noSplit);
     cmdline::BatchJob job = Job(cmdline::kJobOziLog, cmdline::kGpsGarmin, folder.file("$date.plt"), false);
     job.noSplit = noSplit;
     if (!noSplit) {
       prepare(job);
+      run->hooks().partsNotChosen = [&notChosen](std::size_t parts) { notChosen.push_back(parts); };
     } else {
       shell.state().batchJob = job;
     }
@@ -258,6 +260,10 @@ TEST_F(BatchRunTest, TrackLogFileWithDateAndParts) {
     EXPECT_FALSE(shell.quitRequested());
     EXPECT_EQ(std::filesystem::exists(folder.file("20090704.plt")), noSplit);
   }
+  EXPECT_EQ(notChosen, (std::vector<std::size_t>{2})) << "told once, without NOSPLIT";
+  EXPECT_EQ(shell::PartsNotSavedText(2),
+            "logvane: the track log has 2 parts and nothing was saved: without a window nobody can choose "
+            "them; /NOSPLIT saves the whole log\n");
   EXPECT_EQ(ReadAll(folder.file("20090704.plt")).size(), 4 * (std::to_string(points[0].time).size() + 1));
   EXPECT_EQ(ui.statusText(), "4 positions written");
   EXPECT_EQ(shell.state().trackLog.source.logClass, 1);

@@ -51,9 +51,12 @@ class CommandFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(pty.open(), 0) << pty.error();
-    WriteAll(location.userFile, "PortName=" + pty.path() + "\n");
+    WriteAll(location.userFile, "PortName=" + pty.path() + "\n" + extraSettings());
     ASSERT_EQ(shell.initialise(location), 0);
   }
+
+  // Further lines of the settings file the shell starts with.
+  virtual std::string extraSettings() const { return {}; }
 
   std::vector<std::string> shown() const {
     std::vector<std::string> out;

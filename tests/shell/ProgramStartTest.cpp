@@ -81,6 +81,28 @@ TEST_F(ProgramStartTest, WithoutArgumentsTheWindowRunsUntilTheExitProcessing) {
   EXPECT_NE(saved.find("OlcLongFileName=0\n"), std::string::npos);
 }
 
+// The window runs with the download, file and IGC commands enabled and
+// the instruments in the dispatch table.
+TEST_F(ProgramStartTest, TheWindowHasItsCommands) {
+  ScriptedFrontEnd frontEnd(true);
+  frontEnd.script = [](shell::Shell& shell) {
+    for (const int id : {cmd::kReadFlytec, cmd::kReadIqCompeo, cmd::kReadAllFlytecTracks, cmd::kOpenLog,
+                         cmd::kSaveLogAs, cmd::kOpenWaypoints, cmd::kSaveWaypointsAs, cmd::kSaveIgc,
+                         cmd::kSaveIgcFromGps, cmd::kVerifyIgc, cmd::kRotateTrack, cmd::kSetTrackGapTime,
+                         cmd::kCopyTrack}) {
+      EXPECT_TRUE(shell.isEnabled(id)) << id;
+    }
+    EXPECT_TRUE(shell.access().dispatchTable().has(access::AccessType::DownloadTrackLog,
+                                                   access::ProtocolType::FlytecIq));
+    // The open command reaches its dialog (cancelled without a responder).
+    shell.dispatch(cmd::kOpenLog);
+    shell.dispatch(cmd::kExit);
+  };
+  EXPECT_EQ(shell::ProgramStart({}, frontEnd), 0);
+  EXPECT_EQ(frontEnd.runs, 1);
+  EXPECT_EQ(frontEnd.windowUi.fileDialogs().size(), 1u);
+}
+
 TEST_F(ProgramStartTest, WithoutDisplayItSaysSo) {
   ScriptedFrontEnd frontEnd(false);
   ::testing::internal::CaptureStderr();
