@@ -291,6 +291,9 @@ class NewTrackLogDialog final : public FormDialog {
     auto* field = new QLineEdit(FromLatin1(text), this);
     field->setObjectName(Name(controlId));
     field->setReadOnly(true);
+    // Room for a whole date and time.
+    field->setMinimumWidth(field->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00  00:00:00")) +
+                           2 * field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8);
     return field;
   }
   void choose(shell::NewTrackLogChoice choice) {
