@@ -335,7 +335,8 @@ TEST(IgcKeys, RowsOfTheStore) {
     if (c.valid) {
       EXPECT_EQ(err.str(), "");
     } else {
-      EXPECT_EQ(err.str(), "IGC security record: Bad IGC key material in the settings; the program's own is used\n");
+      EXPECT_EQ(err.str(),
+                "IGC security record: Bad IGC key material in the settings; the program's own is used\n");
     }
   }
 }

@@ -68,7 +68,8 @@ TEST_F(TrackProcessingCommandsTest, RotateTrackChecks) {
          shell.lists().showView(ViewMode::Waypoints, true);
        },
        "Rotate track log: Incorrect view mode"},
-      {"no points", [this] { shell.lists().showView(ViewMode::TrackLog, true); }, "Rotate track log: No positions loaded"},
+      {"no points", [this] { shell.lists().showView(ViewMode::TrackLog, true); },
+       "Rotate track log: No positions loaded"},
       {"nothing selected",
        [this] {
          holdLine();

@@ -18,12 +18,17 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <stdlib.h>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
 #include "core/Geodesy.h"
 #include "protocols/flytec/TrackListForm.h"
 #include "shell/BatchRun.h"
+#include "shell/Commands.h"
+#include "shell/ProgramCommands.h"
+#include "shell/Shell.h"
 #include "shell/IgcDialogs.h"
 #include "shell/TrackDialogs.h"
 #include "ui/qt/Dialogs.h"
@@ -145,7 +150,9 @@ TEST_F(QtDialogsTest, BatchPositionKeptOnScreen) {
 
 TEST_F(QtDialogsTest, SplitLogNeedsASelection) {
   std::vector<core::TrackPoint> points(4);
-  for (std::size_t i = 0; i < points.size(); ++i) points[i].time = 1000000000u + static_cast<std::uint32_t>(i) * 3000u;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    points[i].time = 1000000000u + static_cast<std::uint32_t>(i) * 3000u;
+  }
   const std::vector<core::TrackPart> parts = core::BuildPartTable(points, 1200);
   shell::SplitLogForm form(points, parts, "/dev/ttyUSB0", "");
   OnNextModal([](QWidget& dialog) {
@@ -299,4 +306,26 @@ TEST_F(QtDialogsTest, SaveRawIgcFields) {
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->flightNumber, 12);
   EXPECT_EQ(saved->saveMask, formats::igc::kIgcMaskSecurityRecord | formats::igc::kIgcMaskLongName);
+}
+
+// The window of the program: the menus and buttons of the commands are
+// enabled once the program's commands are registered.
+TEST_F(QtDialogsTest, WindowCommandsEnabled) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "logvane-qt-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  {
+    shell::Shell shell(ui);
+    ASSERT_EQ(shell.initialise({pattern + "/settings.ini", {}}), 0);
+    shell::ProgramCommands commands(shell);
+    ui.attach(shell);
+    namespace cmd = shell::cmd;
+    for (const int id : {cmd::kReadFlytec, cmd::kOpenLog, cmd::kSaveLogAs, cmd::kSaveIgc, cmd::kSaveIgcFromGps,
+                         cmd::kVerifyIgc, cmd::kRotateTrack, cmd::kSetTrackGapTime}) {
+      ASSERT_NE(ui.window().action(id), nullptr) << id;
+      EXPECT_TRUE(ui.window().action(id)->isEnabled()) << id;
+    }
+    EXPECT_TRUE(ui.window().button(cmd::kReadFlytec)->isEnabled());
+    ui.detach();
+  }
+  std::filesystem::remove_all(pattern);
 }

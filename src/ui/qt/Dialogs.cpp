@@ -279,7 +279,8 @@ class NewTrackLogDialog final : public FormDialog {
     body().addLayout(grid);
     addButton(core::kOverwriteButtonText, Name(F::kOverwriteButton),
               [this] { choose(shell::NewTrackLogChoice::Overwrite); });
-    addButton(core::kAppendButtonText, Name(F::kAppendButton), [this] { choose(shell::NewTrackLogChoice::Append); });
+    addButton(core::kAppendButtonText, Name(F::kAppendButton),
+              [this] { choose(shell::NewTrackLogChoice::Append); });
     addButton(core::kCancelButtonText, Name(F::kCancelButton), [this] {
       form_.choice = shell::NewTrackLogChoice::Cancel;
       reject();
@@ -401,7 +402,8 @@ class IgcFileFormatDialog final : public FormDialog {
     using F = formats::igc::IgcFileForm;
     auto* grid = new QGridLayout;
     pilot_ = addLineEdit(*grid, 0, "&Pilot", QStringLiteral("pilot"), F::kPilotLimit);
-    flightNumber_ = addLineEdit(*grid, 1, "&Flight # (1-35)", QStringLiteral("flightNumber"), F::kFlightNumberLimit);
+    flightNumber_ =
+        addLineEdit(*grid, 1, "&Flight # (1-35)", QStringLiteral("flightNumber"), F::kFlightNumberLimit);
     frSerial_ = addLineEdit(*grid, 2, "FR serial no.", QStringLiteral("frSerial"), F::kFrSerialLimit);
     grid->addWidget(new QLabel(QStringLiteral("3 alpha/num"), this), 2, 2);
     gliderType_ = addLineEdit(*grid, 3, "&Glider Type", QStringLiteral("gliderType"), F::kTextLimit);
@@ -409,7 +411,8 @@ class IgcFileFormatDialog final : public FormDialog {
     site_ = addLineEdit(*grid, 5, "&Site", QStringLiteral("site"), F::kTextLimit);
     class_ = addLineEdit(*grid, 6, "&Class", QStringLiteral("competitionClass"), F::kTextLimit);
     body().addLayout(grid);
-    names_ = AddNameBoxes(*this, body(), form.fields, "Save with IGC long file name", "Save with IGC short file name");
+    names_ = AddNameBoxes(*this, body(), form.fields, "Save with IGC long file name",
+                          "Save with IGC short file name");
     security_ = new QCheckBox(QStringLiteral("Save with G Security record"), this);
     security_->setObjectName(QStringLiteral("securityRecord"));
     enl_ = new QCheckBox(QStringLiteral("Add ENL from trk depth"), this);
