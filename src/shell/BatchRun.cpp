@@ -54,6 +54,11 @@ std::optional<ScreenPoint> BatchDialogPosition(const ProgramState& state, int wi
                      screenHeight);
 }
 
+std::optional<ui::DialogPosition> BatchDialogRequest(const ProgramState& state) {
+  if (!state.batchJob || !state.batchJob->placesDialogs()) return std::nullopt;
+  return ui::DialogPosition{state.batchJob->dialogX, state.batchJob->dialogY};
+}
+
 ui::Answer BatchMessageBox(ui::MessageBoxes& ui, const ProgramState& state, const ui::Message& message) {
   if (state.batchJob && state.batchJob->windowMode == kWindowHidden) return ui::Answer::Ok;
   return ui.showMessage(message);
@@ -61,10 +66,20 @@ ui::Answer BatchMessageBox(ui::MessageBoxes& ui, const ProgramState& state, cons
 
 // --- The instruments ---
 
+InstrumentDialogs UiInstrumentDialogs(ui::Dialogs& dialogs, std::optional<ui::DialogPosition> position) {
+  InstrumentDialogs instrument;
+  instrument.trackList = [&dialogs, position](protocols::flytec::TrackListForm& form) {
+    form.requestedPosition = position;
+    return dialogs.runTrackList(form);
+  };
+  return instrument;
+}
+
 void RegisterInstrumentRoutines(Shell& shell, std::shared_ptr<BatchNotifications> notifications,
                                 const InstrumentDialogs& dialogs) {
+  const InstrumentDialogs ui = UiInstrumentDialogs(shell.ui(), BatchDialogRequest(shell.state()));
   protocols::flytec::FlytecDownloadOptions flytec;
-  flytec.chooser = dialogs.trackList;
+  flytec.chooser = dialogs.trackList ? dialogs.trackList : ui.trackList;
   if (notifications && notifications->active()) {
     flytec.notifiers.progress = [notifications](std::string_view text) { notifications->notifyText(text); };
     flytec.notifiers.position = [notifications](const core::TrackPoint& point) {

@@ -23,6 +23,7 @@
 #include "shell/Shell.h"
 #include "shell/TrackLogCommands.h"
 #include "shell/WaypointCommands.h"
+#include "ui/Form.h"
 
 namespace logvane::shell {
 
@@ -47,22 +48,31 @@ ScreenPoint PlaceDialog(int x, int y, int width, int captionHeight, int screenWi
 std::optional<ScreenPoint> BatchDialogPosition(const ProgramState& state, int width, int captionHeight,
                                                int screenWidth, int screenHeight);
 
+// The same request as the dialog's form carries it, for the front end to
+// keep on the screen: the job's POSX and POSY when both are set, else
+// nothing.
+std::optional<ui::DialogPosition> BatchDialogRequest(const ProgramState& state);
+
 // Shows the message, except in a batch run with a hidden window, where it
 // answers OK at once without showing anything.
 ui::Answer BatchMessageBox(ui::MessageBoxes& ui, const ProgramState& state, const ui::Message& message);
 
 // --- The instruments ---
 
-// The dialogs the protocol routines run.
+// The dialogs the protocol routines run (on their access worker).
 struct InstrumentDialogs {
-  protocols::flytec::TrackListChooser trackList;  // empty: confirmed as it opens
+  protocols::flytec::TrackListChooser trackList;
 };
+
+// The dialogs run through the Ui, each placed at position.
+InstrumentDialogs UiInstrumentDialogs(ui::Dialogs& dialogs, std::optional<ui::DialogPosition> position);
 
 // Puts the routines of the instrument families that exist into the
 // shell's dispatch table; their forwarded texts and positions go to the
-// notifications (null: none).
+// notifications (null: none). A dialog left empty in dialogs is the
+// shell's Ui's, placed where the shell's batch job asks.
 void RegisterInstrumentRoutines(Shell& shell, std::shared_ptr<BatchNotifications> notifications,
-                                const InstrumentDialogs& dialogs);
+                                const InstrumentDialogs& dialogs = {});
 
 // --- The run ---
 

@@ -2,15 +2,9 @@
 
 #include <utility>
 
-#include "protocols/flytec/TrackListForm.h"
 #include "shell/TrackDialogs.h"
 
 namespace logvane::shell {
-
-std::optional<ui::DialogPosition> BatchDialogRequest(const ProgramState& state) {
-  if (!state.batchJob || !state.batchJob->placesDialogs()) return std::nullopt;
-  return ui::DialogPosition{state.batchJob->dialogX, state.batchJob->dialogY};
-}
 
 CommandDialogs UiCommandDialogs(Shell& shell) {
   CommandDialogs dialogs;
@@ -34,15 +28,6 @@ CommandDialogs UiCommandDialogs(Shell& shell) {
   return dialogs;
 }
 
-InstrumentDialogs UiInstrumentDialogs(ui::Dialogs& dialogs, std::optional<ui::DialogPosition> position) {
-  InstrumentDialogs instrument;
-  instrument.trackList = [&dialogs, position](protocols::flytec::TrackListForm& form) {
-    form.requestedPosition = position;
-    return dialogs.runTrackList(form);
-  };
-  return instrument;
-}
-
 ProgramCommands::ProgramCommands(Shell& shell, std::shared_ptr<BatchNotifications> notifications,
                                  FileFormats formats)
     : commands_(shell, std::move(formats)),
@@ -52,8 +37,7 @@ ProgramCommands::ProgramCommands(Shell& shell, std::shared_ptr<BatchNotification
   commands_.context.dialogs = UiCommandDialogs(shell);
   processing_.registerCommands();
   igc_.registerCommands();
-  RegisterInstrumentRoutines(shell, std::move(notifications),
-                             UiInstrumentDialogs(shell.ui(), BatchDialogRequest(shell.state())));
+  RegisterInstrumentRoutines(shell, std::move(notifications));
 }
 
 }  // namespace logvane::shell

@@ -17,18 +17,10 @@
 
 namespace logvane::shell {
 
-// Where a dialog that opens during the shell's batch job asks to go: the
-// job's POSX and POSY when both are set, else nothing.
-std::optional<ui::DialogPosition> BatchDialogRequest(const ProgramState& state);
-
 // The "Split Log", "New Track Log" and owner name dialogs of the commands,
 // run through the shell's Ui. The split dialog is placed as a batch job
 // asks.
 CommandDialogs UiCommandDialogs(Shell& shell);
-
-// The track list of the Flytec/IQ download, run through the Ui from the
-// access worker, placed at position.
-InstrumentDialogs UiInstrumentDialogs(ui::Dialogs& dialogs, std::optional<ui::DialogPosition> position);
 
 class ProgramCommands {
  public:
