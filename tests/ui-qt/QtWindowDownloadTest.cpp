@@ -1,0 +1,104 @@
+// The window downloads: "Read &Flytec 50xx/60xx" from the menu starts the
+// access, the Flytec routine asks for the track through the Qt track list
+// dialog from its worker, and the chosen track reaches the list. Against
+// the virtual instrument on a pseudo-terminal, under the offscreen
+// platform (the application is made by QtUiTest.cpp's environment).
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "shell/Commands.h"
+#include "shell/ProgramCommands.h"
+#include "shell/Shell.h"
+#include "sim/flytec/FlytecSim.h"
+#include "sim/harness/FastClock.h"
+#include "ui/qt/Dialogs.h"
+#include "ui/qt/QtUi.h"
+
+using namespace logvane;
+
+namespace {
+
+std::string ReadShared(const std::string& name) {
+  std::ifstream file(std::string(LOGVANE_SHARED_DATA) + "/igc/" + name, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+constexpr char kLatest[] = "goigc_0237_brauniger-iq-basic.igc";
+constexpr char kOlder[] = "vali3_brauniger-compeo_fail-sample_TAMPERED.igc";
+
+}  // namespace
+
+TEST(QtWindowDownload, TrackChosenInTheDialogReachesTheList) {
+  sim::flytec::InstrumentConfig config;
+  config.model = "COMPEO+";
+  config.version = "1.00";
+  for (const char* name : {kLatest, kOlder}) {
+    std::optional<sim::flytec::StoredTrack> track = sim::flytec::StoredTrackFromIgc(ReadShared(name));
+    ASSERT_TRUE(track) << name;
+    config.tracks.push_back(*track);
+  }
+  std::unique_ptr<sim::VirtualInstrument> device =
+      sim::VirtualInstrument::Start(sim::flytec::MakeFlytecInstrument(config));
+  ASSERT_TRUE(device);
+
+  std::string folder = (std::filesystem::temp_directory_path() / "logvane-qt-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  {
+    std::ofstream(folder + "/settings.ini") << "PortName=" << device->path() << "\n";
+    ui::qt::QtUi ui;
+    shell::Shell shell(ui);
+    ASSERT_EQ(shell.initialise({folder + "/settings.ini", {}}), 0);
+    shell.access().setClock(std::make_shared<sim::FastClock>());
+    shell::ProgramCommands commands(shell);
+    ui.attach(shell);
+
+    std::string title;
+    int rows = 0;
+    auto* timer = new QTimer(QApplication::instance());  // owned by the application
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, &title, &rows] {
+      QWidget* dialog = QApplication::activeModalWidget();
+      if (dialog == nullptr) return;
+      timer->stop();
+      timer->deleteLater();
+      title = dialog->windowTitle().toStdString();
+      auto* list = dialog->findChild<QListWidget*>(QStringLiteral("1320"));
+      auto* ok = dialog->findChild<QPushButton*>(ui::qt::kOkButtonName);
+      if (list == nullptr || ok == nullptr) {
+        dialog->close();
+        return;
+      }
+      rows = list->count();
+      list->clearSelection();
+      if (rows > 1) list->item(1)->setSelected(true);
+      ok->click();
+    });
+    timer->start();
+
+    ui.window().action(shell::cmd::kReadFlytec)->trigger();
+    EXPECT_TRUE(shell.state().busy);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (shell.state().busy && std::chrono::steady_clock::now() < end) {
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_FALSE(shell.state().busy);
+    EXPECT_EQ(title, "Track List (" + device->path() + ", Compeo+)");
+    EXPECT_EQ(rows, 2);
+    const core::TrackLog& log = shell.state().trackLog;
+    EXPECT_EQ(log.rawIgc.text, ReadShared(kOlder)) << "the track of the chosen row";
+    EXPECT_FALSE(log.points.empty());
+    EXPECT_EQ(ui.window().model().rowCount(), static_cast<int>(log.points.size()));
+    ui.detach();
+  }
+  std::filesystem::remove_all(folder);
+}
