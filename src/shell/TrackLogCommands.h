@@ -6,9 +6,10 @@
 // the clipboard. They run on the main thread; the download's receiver runs
 // there too (the access layer posts it).
 //
-// The dialogs they need are bound by the front end: the "Split Log" part
-// choice, the "New Track Log" choice and the owner name dialog. Without a
-// binding a dialog counts as cancelled.
+// The dialogs they need are bound in context.dialogs (ProgramCommands binds
+// them to the Ui's dialog calls): the "Split Log" part choice, the "New
+// Track Log" choice and the owner name dialog. Without a binding a dialog
+// counts as cancelled.
 
 #include <cstdint>
 #include <functional>

@@ -5,9 +5,9 @@
 // message is shown and the dialog stays open. Tests drive forms directly.
 //
 // A dialog joins the `Dialogs` interface of ui/Ui.h with one call taking
-// its form, e.g. `virtual DialogResult runTrackList(protocols::TrackListForm&) = 0;`
+// its form, e.g. `virtual DialogResult runTrackList(protocols::flytec::TrackListForm&) = 0;`
 // (the form type forward-declared there), implemented by ui/qt with its
-// skin and by ui/headless with HeadlessUi::runForm.
+// skin (ui/qt/Dialogs.h) and by ui/headless with HeadlessUi::runForm.
 
 #include <optional>
 #include <string_view>
