@@ -15,7 +15,7 @@
 #include "core/GpsTime.h"
 #include "formats/igc/IgcReader.h"
 #include "sim/flytec/FlytecInstrument.h"
-#include "tests/shell-batch/BatchTestSupport.h"
+#include "tests/support/TestFolder.h"
 #include "tests/shell-batch/NotifyListener.h"
 
 using namespace logvane;

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "BatchTestSupport.h"
+#include "tests/support/TestFolder.h"
 #include "ui/headless/HeadlessUi.h"
 
 using namespace logvane;

@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "BatchTestSupport.h"
+#include "tests/support/TestFolder.h"
 #include "core/Geodesy.h"
 #include "shell/Shell.h"
 #include "shell/WaypointCommands.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "TestFolder.h"
+#include "tests/support/TestFolder.h"
 #include "ui/headless/HeadlessUi.h"
 
 using namespace logvane;

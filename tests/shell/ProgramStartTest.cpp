@@ -6,7 +6,7 @@
 #include <functional>
 #include <sstream>
 
-#include "TestFolder.h"
+#include "tests/support/TestFolder.h"
 #include "shell/Shell.h"
 #include "ui/headless/HeadlessUi.h"
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "TestFolder.h"
+#include "tests/support/TestFolder.h"
 #include "platform/SettingsFile.h"
 #include "ui/headless/HeadlessUi.h"
 

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <thread>
 
-#include "TestFolder.h"
+#include "tests/support/TestFolder.h"
 #include "shell/DebugCommands.h"
 #include "sim/harness/PseudoTerminal.h"
 #include "ui/headless/HeadlessUi.h"

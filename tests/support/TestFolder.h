@@ -1,5 +1,6 @@
 #pragma once
-// A temporary folder for a test, removed with everything in it at the end.
+// Helpers shared by the tests: a temporary folder removed with everything in
+// it at the end, whole-file reads and writes.
 
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -15,12 +16,12 @@ class TestFolder {
  public:
   TestFolder() {
     std::string pattern =
-        (std::filesystem::temp_directory_path() / "logvane-shell-XXXXXX").string();
+        (std::filesystem::temp_directory_path() / "logvane-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
   }
   ~TestFolder() {
     std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
   }
   TestFolder(const TestFolder&) = delete;
   TestFolder& operator=(const TestFolder&) = delete;
