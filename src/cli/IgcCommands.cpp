@@ -6,7 +6,7 @@
 
 #include "cli/Json.h"
 #include "core/GpsTime.h"
-#include "formats/igc/IgcFileIo.h"
+#include "formats/files/WholeFile.h"
 #include "formats/igc/IgcReader.h"
 #include "formats/igc/IgcSecurity.h"
 #include "ui/Ui.h"
@@ -98,11 +98,11 @@ int RunIgcInfo(const std::vector<std::string>& args, const CliOptions& options, 
                std::ostream& err) {
   if (args.size() != 1) return ReportUsage(options, out, err, "info");
   CollectedMessages messages;
-  static constexpr igc::FileReadTexts kTexts{"Error opening file", "Error opening track log file",
+  static constexpr formats::FileReadTexts kTexts{"Error opening file", "Error opening track log file",
                                              "Read track log", "File buffer memory allocation",
                                              "Track log file read error"};
   std::string text;
-  if (igc::ReadWholeFile(messages, args[0], kTexts, text) != 0) {
+  if (formats::ReadWholeFile(messages, args[0], kTexts, text) != 0) {
     return ReportMessages(messages, options, out, err, kExitUsage);
   }
   igc::IgcParseResult parsed;

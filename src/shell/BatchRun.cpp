@@ -277,10 +277,11 @@ int BatchRun::startWaypointUpload() {
     ui::ShowError(ui, "Waypoint files are not yet supported", kReadingCaption);
     return failedStart();
   }
-  static constexpr WholeFileTexts kTexts{"Error opening waypoint file", nullptr, kReadingCaption,
-                                         "File buffer memory allocation", "Waypoint file read error"};
+  static constexpr formats::FileReadTexts kTexts{"Error opening waypoint file", nullptr,
+                                                 kReadingCaption, "File buffer memory allocation",
+                                                 "Waypoint file read error"};
   std::string text;
-  if (ReadWholeFileFor(ui, batch.filePath, kTexts, text) != 0) return failedStart();
+  if (formats::ReadWholeFile(ui, batch.filePath, kTexts, text) != 0) return failedStart();
   std::vector<core::Waypoint> waypoints;
   if (context_.formats.waypointReader(ui, text, false, waypoints) < 0) return failedStart();
   const std::size_t fromFile = waypoints.size();
@@ -364,11 +365,11 @@ int BatchRun::openFile() {
     return failedStart();
   }
   const std::optional<TrackFormat> format = TrackFormatForExtension(batch.filePath.substr(dot));
-  static constexpr WholeFileTexts kTexts{"Error opening file", "Error opening track log file",
-                                         "Reading track log file", "File buffer memory allocation",
-                                         "Track log file read error"};
+  static constexpr formats::FileReadTexts kTexts{
+      "Error opening file", "Error opening track log file", "Reading track log file",
+      "File buffer memory allocation", "Track log file read error"};
   std::string text;
-  if (ReadWholeFileFor(ui, batch.filePath, kTexts, text) != 0) return failedStart();
+  if (formats::ReadWholeFile(ui, batch.filePath, kTexts, text) != 0) return failedStart();
   if (!format) {
     ui::ShowError(ui, "Unsupported track log file extension", kParseCaption);
     return failedStart();

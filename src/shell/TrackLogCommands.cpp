@@ -147,36 +147,6 @@ std::string PositionsReadText(std::int32_t count, std::int32_t logClass) {
 
 // --- Files ---
 
-int ReadWholeFileFor(ui::MessageBoxes& ui, const std::string& path, const WholeFileTexts& texts,
-                     std::string& text) {
-  InputFile file;
-  if (const int error = file.open(path); error != 0) {
-    ui::ShowSystemError(ui, texts.openFailed, error);
-    return -1;
-  }
-  const std::int64_t size = file.size();
-  if (size < 0) {
-    ui::ShowSystemError(ui, texts.sizeFailed != nullptr ? texts.sizeFailed : texts.openFailed, errno);
-    return -1;
-  }
-  if (size == 0) {
-    ui::ShowError(ui, "File is empty", texts.emptyCaption);
-    return -1;
-  }
-  text.clear();
-  try {
-    text.reserve(static_cast<std::size_t>(size) + 1);
-  } catch (const std::exception&) {
-    ui::ShowSystemError(ui, texts.memory, ENOMEM);
-    return -1;
-  }
-  if (const int error = file.readAll(text); error != 0) {
-    ui::ShowSystemError(ui, texts.readFailed, error);
-    return -1;
-  }
-  return 0;
-}
-
 void InstallReadTrackLog(core::TrackLog& log, std::vector<core::TrackPoint> points,
                          const TrackFileRead& read) {
   core::ClearTrackLog(log);
@@ -454,7 +424,7 @@ void TrackLogCommands::openTrackLogFile() {
     return;
   }
   std::string text;
-  if (ReadWholeFileFor(ui, choice->path, kTrackLogFileTexts, text) != 0) return;
+  if (formats::ReadWholeFile(ui, choice->path, kTrackLogFileTexts, text) != 0) return;
 
   TrackFileRead read;
   const std::int32_t count = (*reader)(ui, text, read);

@@ -21,6 +21,7 @@
 #include "access/AccessTypes.h"
 #include "core/TrackAppend.h"
 #include "core/TrackParts.h"
+#include "formats/files/WholeFile.h"
 #include "shell/FileFormatDialogs.h"
 #include "shell/Shell.h"
 #include "shell/TrackDialogs.h"
@@ -109,23 +110,10 @@ class TrackLogCommands {
   CommandContext& context_;
 };
 
-// Reads a whole track log or waypoint file with the messages of its
-// command: the system-error reports openFailed (also used when the size
-// cannot be taken when sizeFailed is null), sizeFailed, memory and
-// readFailed, and "File is empty" with emptyCaption. 0 or -1.
-struct WholeFileTexts {
-  const char* openFailed;
-  const char* sizeFailed;
-  const char* emptyCaption;
-  const char* memory;
-  const char* readFailed;
-};
-int ReadWholeFileFor(ui::MessageBoxes& ui, const std::string& path, const WholeFileTexts& texts,
-                     std::string& text);
-
-inline constexpr WholeFileTexts kTrackLogFileTexts{"Error opening file", "Error opening track log file",
-                                                   "Read track log", "File buffer memory allocation",
-                                                   "Track log file read error"};
+// What reading a track log file reports at each step.
+inline constexpr formats::FileReadTexts kTrackLogFileTexts{
+    "Error opening file", "Error opening track log file", "Read track log",
+    "File buffer memory allocation", "Track log file read error"};
 
 // Takes a read file over as the current log: the points, the reader's
 // class, UTC and pressure flags, source kind 0, an empty product text, the

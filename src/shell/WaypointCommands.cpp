@@ -264,7 +264,7 @@ void WaypointCommands::openWaypointFile() {
     return;
   }
   std::string text;
-  if (ReadWholeFileFor(ui, choice->path, kWaypointFileTexts, text) != 0) return;
+  if (formats::ReadWholeFile(ui, choice->path, kWaypointFileTexts, text) != 0) return;
   ui.setInstrumentText(choice->path);
   std::vector<core::Waypoint> read;
   const std::int32_t count = context_.formats.waypointReader(ui, text, true, read);

@@ -14,9 +14,9 @@
 
 namespace logvane::shell {
 
-inline constexpr WholeFileTexts kWaypointFileTexts{"Error opening waypoint file", nullptr,
-                                                   "Read waypoint file", "File buffer memory allocation",
-                                                   "Waypoint file read error"};
+inline constexpr formats::FileReadTexts kWaypointFileTexts{
+    "Error opening waypoint file", nullptr, "Read waypoint file", "File buffer memory allocation",
+    "Waypoint file read error"};
 
 // "%d waypoints read", "%d waypoints written".
 std::string WaypointsReadText(std::int32_t count);
@@ -25,7 +25,8 @@ std::string WaypointsWrittenText(std::int32_t count);
 // Empties the ID of every selected waypoint, then removes every waypoint
 // whose ID is empty (also those that had none before); the others keep
 // their order.
-void DeleteSelectedWaypoints(core::WaypointList& list, const std::vector<std::int32_t>& selectedRows);
+void DeleteSelectedWaypoints(core::WaypointList& list,
+                             const std::vector<std::int32_t>& selectedRows);
 
 class WaypointCommands {
  public:

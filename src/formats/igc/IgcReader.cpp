@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "core/GpsTime.h"
-#include "formats/igc/IgcFileIo.h"
+#include "formats/files/WholeFile.h"
 
 namespace logvane::formats::igc {
 namespace {
@@ -246,10 +246,10 @@ std::int32_t ReadIgcFileByName(ui::MessageBoxes& ui, std::string_view batchFileP
     return 0;
   }
   const std::string path = std::string(batchFilePath) + ".igc";
-  static constexpr FileReadTexts kTexts{"Error opening file", "Error opening IGC Log File", kReadCaption,
+  static constexpr formats::FileReadTexts kTexts{"Error opening file", "Error opening IGC Log File", kReadCaption,
                                         "Memory allocation error", "IGC track log file read error"};
   std::string text;
-  if (ReadWholeFile(ui, path, kTexts, text) != 0) return 0;
+  if (formats::ReadWholeFile(ui, path, kTexts, text) != 0) return 0;
   IgcParseResult parsed;
   const std::int32_t count = ParseIgcText(text, parsed);
   if (count <= 0) {
@@ -261,11 +261,11 @@ std::int32_t ReadIgcFileByName(ui::MessageBoxes& ui, std::string_view batchFileP
 }
 
 IgcVerifyOutcome VerifyIgcFile(ui::MessageBoxes& ui, const std::string& path, const IgcKeyMaterial& keys) {
-  static constexpr FileReadTexts kTexts{"Error opening file", "Error opening track log file",
+  static constexpr formats::FileReadTexts kTexts{"Error opening file", "Error opening track log file",
                                         "Reading track log file", "File buffer memory allocation",
                                         "Track log file read error"};
   std::string text;
-  if (ReadWholeFile(ui, path, kTexts, text) != 0) return IgcVerifyOutcome::Unreadable;
+  if (formats::ReadWholeFile(ui, path, kTexts, text) != 0) return IgcVerifyOutcome::Unreadable;
   const IgcSecurityCheck result = CheckIgcSecurity(text, keys);
   ui.showMessage(ui::Message{IgcSecurityCheckText(result), "Security check", ui::Buttons::Ok,
                              result == IgcSecurityCheck::Failed ? ui::Icon::Stop : ui::Icon::None, 0});

@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "core/Geodesy.h"
-#include "formats/igc/IgcFileIo.h"
+#include "formats/files/WholeFile.h"
 
 namespace logvane::formats::igc {
 namespace {
@@ -231,7 +231,7 @@ std::int32_t SaveIgcTrackLog(ui::MessageBoxes& ui, const std::string& path,
     ui::ShowInformation(ui, "Memory allocation error", "Encoding .igc file");
     return -1;
   }
-  if (WriteFileReplacing(ui, path, file.text) != 0) return -1;
+  if (formats::WriteFileReplacing(ui, path, file.text) != 0) return -1;
   if (inputs.wantG && !file.sourceValidForG) {
     ui::ShowInformation(ui, "Track log source is not valid for G-record", "Security record NOT included");
   }
@@ -239,7 +239,7 @@ std::int32_t SaveIgcTrackLog(ui::MessageBoxes& ui, const std::string& path,
 }
 
 std::int32_t SaveRawIgcText(ui::MessageBoxes& ui, const std::string& path, const core::RawIgcBuffer& raw) {
-  return WriteFileReplacing(ui, path, raw.text) == 0 ? 0 : -1;
+  return formats::WriteFileReplacing(ui, path, raw.text) == 0 ? 0 : -1;
 }
 
 }  // namespace logvane::formats::igc

@@ -1,7 +1,7 @@
 #pragma once
-// File reading and writing for the IGC files, with the failures reported
-// the way the program reports operating-system errors: the system's text
-// for the error, the operation as the caption.
+// Whole-file reading and writing for every file format and command, with
+// the failures reported the way the program reports operating-system
+// errors: the system's text for the error, the operation as the caption.
 
 #include <cstdint>
 #include <string>
@@ -9,13 +9,12 @@
 
 #include "ui/Ui.h"
 
-namespace logvane::formats::igc {
-
+namespace logvane::formats {
 
 // The captions of the steps of reading a whole file.
 struct FileReadTexts {
   const char* openFailed;  // system-error report
-  const char* sizeFailed;  // system-error report
+  const char* sizeFailed;  // system-error report; null: openFailed is used
   const char* emptyCaption;  // "File is empty" is shown with this caption
   const char* memoryFailed;  // system-error report
   const char* readFailed;  // system-error report
@@ -32,4 +31,4 @@ std::int32_t ReadWholeFile(ui::MessageBoxes& ui, const std::string& path, const 
 // write or rename "File write error". Returns 0 or -1.
 std::int32_t WriteFileReplacing(ui::MessageBoxes& ui, const std::string& path, std::string_view bytes);
 
-}  // namespace logvane::formats::igc
+}  // namespace logvane::formats

@@ -1,4 +1,4 @@
-#include "formats/igc/IgcFileIo.h"
+#include "formats/files/WholeFile.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <system_error>
 
-namespace logvane::formats::igc {
+namespace logvane::formats {
 namespace {
 
 struct FileCloser {
@@ -40,7 +40,8 @@ std::int32_t ReadWholeFile(ui::MessageBoxes& ui, const std::string& path, const 
   // The size of what was opened; devices and pipes have none.
   const std::uintmax_t size = fs::file_size(path, ec);
   if (ec) {
-    ui::ShowSystemError(ui, texts.sizeFailed, ec.value());
+    ui::ShowSystemError(ui, texts.sizeFailed != nullptr ? texts.sizeFailed : texts.openFailed,
+                        ec.value());
     return -1;
   }
   if (size == 0) {
@@ -114,4 +115,4 @@ std::int32_t WriteFileReplacing(ui::MessageBoxes& ui, const std::string& path, s
   return 0;
 }
 
-}  // namespace logvane::formats::igc
+}  // namespace logvane::formats
