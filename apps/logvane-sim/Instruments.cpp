@@ -28,11 +28,4 @@ const sim::InstrumentEntry kInstruments[] = {
 
 std::span<const sim::InstrumentEntry> Instruments() { return kInstruments; }
 
-const sim::InstrumentEntry* FindInstrument(std::string_view name) {
-  for (const sim::InstrumentEntry& entry : kInstruments) {
-    if (entry.name == name) return &entry;
-  }
-  return nullptr;
-}
-
 }  // namespace logvane::simapp
