@@ -37,7 +37,7 @@ void ProductReplyParser::begin() {
   // Every field starts afresh, so a reply cut off by a new "$" leaves nothing behind.
   data_ = ProductData{};
   running_ = 0;
-  received_ = 0;
+  tail_.reset();
   field_ = 1;
   state_ = 1;
 }
@@ -112,7 +112,7 @@ int ProductReplyParser::feed(unsigned char byte) {
       if (IsLineEnd(byte)) return -8;
       if (byte == '*') {
         state_ = 6;
-        field_ = 0;
+        tail_.reset();
         return kMore;
       }
       if ((byte == ' ' && field_ == 0) || field_ == kSoftwareVersionMax) return -9;
@@ -121,21 +121,12 @@ int ProductReplyParser::feed(unsigned char byte) {
       ++field_;
       return kMore;
     case 6:  // two hex digits, CR, LF
-      if (field_ < 2) {
-        if (IsLineEnd(byte)) return -10;
-        const std::optional<int> digit = HexDigitValue(byte);
-        if (!digit) return -11;
-        received_ = static_cast<std::uint8_t>((received_ << 4) | *digit);
-        ++field_;
+      if (const int tail = tail_.feed(byte, running_); tail == kMore) {
         return kMore;
+      } else {
+        state_ = 0;
+        return tail;
       }
-      if (field_ == 2) {
-        if (byte != '\r') return -12;
-        ++field_;
-        return kMore;
-      }
-      state_ = 0;
-      return received_ == running_ ? 0 : -13;
     default:
       return -14;
   }

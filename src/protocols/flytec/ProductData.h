@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "protocols/flytec/Sentences.h"
+
 namespace logvane::protocols::flytec {
 
 struct ProductData {
@@ -46,7 +48,7 @@ class ProductReplyParser {
   int state_ = 0;
   std::size_t field_ = 0;  // characters of the current field (or prefix) seen
   std::uint8_t running_ = 0;
-  std::uint8_t received_ = 0;
+  ChecksumTail tail_;
   ProductData data_;
 };
 

@@ -48,4 +48,21 @@ std::string ListedTrackRequest(int trackNumber) {
   return Request(body);
 }
 
+int ChecksumTail::feed(unsigned char byte, std::uint8_t running) {
+  if (seen_ < 2) {
+    if (byte == '\r' || byte == '\n') return -10;
+    const std::optional<int> digit = HexDigitValue(byte);
+    if (!digit) return -11;
+    received_ = static_cast<std::uint8_t>((received_ << 4) | *digit);
+    ++seen_;
+    return kMore;
+  }
+  if (seen_ == 2) {
+    if (byte != '\r') return -12;
+    ++seen_;
+    return kMore;
+  }
+  return received_ == running ? 0 : -13;
+}
+
 }  // namespace logvane::protocols::flytec

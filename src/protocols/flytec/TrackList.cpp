@@ -27,7 +27,7 @@ void TrackListParser::begin() {
   state_ = kPrefixState;
   field_ = 1;
   running_ = 0;
-  received_ = 0;
+  tail_.reset();
   number_ = 0;
   hours_ = minutes_ = seconds_ = 0;
   durationPart_ = 0;
@@ -100,7 +100,7 @@ int TrackListParser::feed(unsigned char byte) {
     case kDuration:
       if (durationPart_ == 2 && byte == '*') {
         state_ = kChecksum;
-        field_ = 0;
+        tail_.reset();
         return kMore;
       }
       if (byte == ':' && durationPart_ < 2) {
@@ -116,21 +116,11 @@ int TrackListParser::feed(unsigned char byte) {
       }
       return kMore;
     case kChecksum:
-      if (field_ < 2) {
-        if (IsLineEnd(byte)) return -10;
-        const std::optional<int> digit = HexDigitValue(byte);
-        if (!digit) return -11;
-        received_ = static_cast<std::uint8_t>((received_ << 4) | *digit);
-        ++field_;
-        return kMore;
-      }
-      if (field_ == 2) {
-        if (byte != '\r') return -12;
-        ++field_;
-        return kMore;
+      if (const int tail = tail_.feed(byte, running_); tail != 0) {
+        if (tail != kMore) state_ = kWait;
+        return tail;
       }
       state_ = kWait;
-      if (received_ != running_) return -13;
       list_.entries[number_] = text_;
       list_.durations[number_] = hours_ * 3600 + minutes_ * 60 + seconds_;
       return 0;

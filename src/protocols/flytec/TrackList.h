@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "protocols/flytec/Sentences.h"
+
 namespace logvane::protocols::flytec {
 
 inline constexpr int kTrackListSize = 100;  // track numbers 0..99
@@ -41,7 +43,7 @@ class TrackListParser {
   std::size_t field_ = 0;
   int durationPart_ = 0;  // 0 hours, 1 minutes, 2 seconds
   std::uint8_t running_ = 0;
-  std::uint8_t received_ = 0;
+  ChecksumTail tail_;
   std::uint32_t number_ = 0;
   std::uint32_t hours_ = 0;
   std::uint32_t minutes_ = 0;
