@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "access/AccessManager.h"
@@ -448,16 +449,9 @@ void BatchRun::saveTrackLogFile() {
     ui::ShowError(ui, "No positions", kDownloadTrackLogCaption);
     return;
   }
-  std::vector<core::TrackPoint> points;
-  try {
-    points = log.points;
-  } catch (const std::bad_alloc&) {
-    ui::ShowError(ui, "Memory allocation error", kDownloadTrackLogCaption);
-    return;
-  }
-  const std::int32_t count = chooseParts(points);
-  if (count <= 0) return;
-  points.resize(static_cast<std::size_t>(count));
+  const std::optional<std::vector<core::TrackPoint>> chosen = pointsToSave();
+  if (!chosen) return;
+  const std::vector<core::TrackPoint>& points = *chosen;
   core::CalendarTime date;
   core::GpsTimeToCalendar(points.front().time, date);
   const std::string path = ReplaceDateToken(batch.filePath, date);
@@ -506,16 +500,9 @@ void BatchRun::saveIgc() {
       ui::ShowError(ui, "No positions", kSaveIgcCaption);
       return;
     }
-    std::vector<core::TrackPoint> points;
-    try {
-      points = log.points;
-    } catch (const std::bad_alloc&) {
-      ui::ShowError(ui, "Memory allocation error", kDownloadTrackLogCaption);
-      return;
-    }
-    const std::int32_t count = chooseParts(points);
-    if (count <= 0) return;
-    points.resize(static_cast<std::size_t>(count));
+    const std::optional<std::vector<core::TrackPoint>> chosen = pointsToSave();
+    if (!chosen) return;
+    const std::vector<core::TrackPoint>& points = *chosen;
     core::CalendarTime date;
     core::GpsTimeToCalendar(points.front().time, date);
 
@@ -547,13 +534,22 @@ void BatchRun::saveIgc() {
   if (!raw) ui.setStatusText(std::to_string(positions) + " positions written");
 }
 
-std::int32_t BatchRun::chooseParts(std::vector<core::TrackPoint>& points) {
+std::optional<std::vector<core::TrackPoint>> BatchRun::pointsToSave() {
+  std::vector<core::TrackPoint> points;
+  try {
+    points = context_.state().trackLog.points;
+  } catch (const std::bad_alloc&) {
+    ui::ShowError(context_.ui(), "Memory allocation error", kDownloadTrackLogCaption);
+    return std::nullopt;
+  }
   const core::PartOptions options = context_.partOptions();
   const std::int32_t count = core::ChooseParts(points, options);
   if (count == 0 && hooks_.partsNotChosen) {
     hooks_.partsNotChosen(core::BuildPartTable(points, options.trackGapTime).size());
   }
-  return count;
+  if (count <= 0) return std::nullopt;
+  points.resize(static_cast<std::size_t>(count));
+  return points;
 }
 
 void BatchRun::saveWaypointFile() {

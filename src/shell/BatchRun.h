@@ -141,9 +141,10 @@ class BatchRun {
   void saveTrackLogFile();
   void saveIgc();
   void saveWaypointFile();
-  // The part choice of a log to save; tells partsNotChosen when none was
-  // chosen.
-  std::int32_t chooseParts(std::vector<core::TrackPoint>& points);
+  // A copy of the log's points cut to the parts to save (the split dialog;
+  // all of them with NOSPLIT). Nothing when the copy failed (reported) or no
+  // part was chosen (told to partsNotChosen).
+  std::optional<std::vector<core::TrackPoint>> pointsToSave();
   // A file the job must write could not be made: the run stays open for
   // the user with the window shown and the view of the data.
   void turnInteractive(ViewMode view);
