@@ -40,10 +40,10 @@ constexpr double kPrescribedSeconds = 0.2 + 1.0 + 2.0;  // settle, after product
 
 const std::string& LongFlight() {
   static const std::string igc = [] {
-    simf::SyntheticFlightSpec spec;
-    spec.fixes = kFixes;
-    spec.startSecondOfDay = 9 * 3600;
-    return simf::SyntheticIgcFlight(spec);
+    simf::SyntheticFlightPlan plan;
+    plan.fixes = kFixes;
+    plan.startSecondOfDay = 9 * 3600;
+    return simf::SyntheticIgcFlight(plan);
   }();
   return igc;
 }

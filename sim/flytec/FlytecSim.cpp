@@ -10,10 +10,10 @@ namespace logvane::sim::flytec {
 namespace {
 
 void AddDemoTracks(InstrumentConfig& config) {
-  SyntheticFlightSpec later;
+  SyntheticFlightPlan later;
   later.startSecondOfDay = 13 * 3600;
   later.fixes = 900;
-  SyntheticFlightSpec earlier;
+  SyntheticFlightPlan earlier;
   earlier.startSecondOfDay = 9 * 3600 + 30 * 60;
   earlier.fixes = 600;
   config.tracks.push_back(*StoredTrackFromIgc(SyntheticIgcFlight(later)));

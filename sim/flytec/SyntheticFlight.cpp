@@ -18,21 +18,21 @@ void AppendAngle(std::string& out, double degrees, int degreeDigits, char positi
 
 }  // namespace
 
-std::string SyntheticIgcFlight(const SyntheticFlightSpec& spec) {
+std::string SyntheticIgcFlight(const SyntheticFlightPlan& plan) {
   std::string out;
-  out.reserve(64 * 8 + static_cast<std::size_t>(spec.fixes) * 38 + 64);
+  out.reserve(64 * 8 + static_cast<std::size_t>(plan.fixes) * 38 + 64);
   char line[96];
-  std::snprintf(line, sizeof line, "AFLY%.3s\r\n", spec.loggerId.c_str());
+  std::snprintf(line, sizeof line, "AFLY%.3s\r\n", plan.loggerId.c_str());
   out += line;
-  std::snprintf(line, sizeof line, "HFDTE%02d%02d%02d\r\n", spec.day, spec.month, spec.year % 100);
+  std::snprintf(line, sizeof line, "HFDTE%02d%02d%02d\r\n", plan.day, plan.month, plan.year % 100);
   out += line;
   out += "HFPLTPILOT:VIRTUAL PILOT\r\nHFGTYGLIDERTYPE:TEST WING\r\nHFDTM100GPSDATUM:WGS84\r\n";
-  for (std::uint32_t i = 0; i < spec.fixes; ++i) {
-    const std::uint32_t t = (spec.startSecondOfDay + i * spec.intervalSeconds) % 86400;
+  for (std::uint32_t i = 0; i < plan.fixes; ++i) {
+    const std::uint32_t t = (plan.startSecondOfDay + i * plan.intervalSeconds) % 86400;
     const double turn = i * 0.01;
     const double radius = 0.0005 * (1.0 + i / 600.0);
-    const double latitude = spec.startLatitude + radius * std::sin(turn) + i * 2e-6;
-    const double longitude = spec.startLongitude + radius * std::cos(turn) + i * 3e-6;
+    const double latitude = plan.startLatitude + radius * std::sin(turn) + i * 2e-6;
+    const double longitude = plan.startLongitude + radius * std::cos(turn) + i * 3e-6;
     const int gps = 1500 + static_cast<int>(300.0 * std::sin(i / 900.0));
     std::snprintf(line, sizeof line, "B%02u%02u%02u", t / 3600, t / 60 % 60, t % 60);
     out += line;
@@ -41,7 +41,7 @@ std::string SyntheticIgcFlight(const SyntheticFlightSpec& spec) {
     std::snprintf(line, sizeof line, "A%05d%05d\r\n", gps - 20, gps);
     out += line;
   }
-  if (spec.signedRecord) out += "G5A3F0C1E9B7D2468ACE13579BDF02468\r\n";
+  if (plan.signedRecord) out += "G5A3F0C1E9B7D2468ACE13579BDF02468\r\n";
   return out;
 }
 

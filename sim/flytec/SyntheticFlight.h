@@ -7,7 +7,7 @@
 
 namespace logvane::sim::flytec {
 
-struct SyntheticFlightSpec {
+struct SyntheticFlightPlan {
   int day = 14;
   int month = 6;
   int year = 2024;  // 2000..2099
@@ -20,6 +20,6 @@ struct SyntheticFlightSpec {
   bool signedRecord = true;  // ends with a G record
 };
 
-std::string SyntheticIgcFlight(const SyntheticFlightSpec& spec);
+std::string SyntheticIgcFlight(const SyntheticFlightPlan& plan);
 
 }  // namespace logvane::sim::flytec

@@ -33,12 +33,12 @@ int OpenTemporary(const std::string& path, std::string& temporary) {
 
 // The dialog part shared by both variants: runs it, completes the name and
 // remembers the folder. 0 with the path in fileName, or -1.
-int RunDialog(ui::Ui& ui, ui::FileDialogKind kind, const FileDialogSpec& spec,
+int RunDialog(ui::Ui& ui, ui::FileDialogKind kind, const FileDialogTexts& dialog,
               std::string& fileName, std::string* directorySetting) {
   ui::FileDialogRequest request;
   request.kind = kind;
-  request.title = spec.title;
-  request.filters = FilterList(spec);
+  request.title = dialog.title;
+  request.filters = FilterList(dialog);
   request.selectedFilter = 0;
   if (directorySetting != nullptr) request.directory = *directorySetting;
   const ui::FileDialogResult result = ui.runFileDialog(request);
@@ -56,7 +56,7 @@ int RunDialog(ui::Ui& ui, ui::FileDialogKind kind, const FileDialogSpec& spec,
       ui::ShowError(ui, "Too long file name", "Error opening file");
       return -1;
     }
-    path += spec.extension;
+    path += dialog.extension;
   }
   if (directorySetting != nullptr) *directorySetting = SplitPath(path).directory;
   fileName = std::move(path);
@@ -243,17 +243,17 @@ int CreateNewFile(ui::MessageBoxes& ui, const std::string& fileName, OutputFile&
   return 0;
 }
 
-std::vector<ui::FileFilter> FilterList(const FileDialogSpec& spec) {
+std::vector<ui::FileFilter> FilterList(const FileDialogTexts& dialog) {
   return {
-      ui::FileFilter{spec.typeName + " (*" + spec.extension + ")", "*" + spec.extension},
+      ui::FileFilter{dialog.typeName + " (*" + dialog.extension + ")", "*" + dialog.extension},
       ui::FileFilter{"All Files", "*.*"},
   };
 }
 
-int OpenFileWithDialog(ui::Ui& ui, const FileDialogSpec& spec, std::string& fileName,
+int OpenFileWithDialog(ui::Ui& ui, const FileDialogTexts& dialog, std::string& fileName,
                        std::string* directorySetting, InputFile& file) {
   std::string path;
-  if (RunDialog(ui, ui::FileDialogKind::Open, spec, path, directorySetting) != 0) return -1;
+  if (RunDialog(ui, ui::FileDialogKind::Open, dialog, path, directorySetting) != 0) return -1;
   fileName = path;
   if (const int error = file.open(path); error != 0) {
     ui::ShowSystemError(ui, "Error opening file", error);
@@ -262,10 +262,10 @@ int OpenFileWithDialog(ui::Ui& ui, const FileDialogSpec& spec, std::string& file
   return 0;
 }
 
-int SaveFileWithDialog(ui::Ui& ui, const FileDialogSpec& spec, std::string& fileName,
+int SaveFileWithDialog(ui::Ui& ui, const FileDialogTexts& dialog, std::string& fileName,
                        std::string* directorySetting, OutputFile& file) {
   std::string path;
-  if (RunDialog(ui, ui::FileDialogKind::Save, spec, path, directorySetting) != 0) return -1;
+  if (RunDialog(ui, ui::FileDialogKind::Save, dialog, path, directorySetting) != 0) return -1;
   fileName = path;
   return CreateNewFile(ui, path, file);
 }

@@ -85,7 +85,7 @@ inline constexpr std::size_t kLongestNameForExtension = 256;
 
 // What a file command asks its dialog for: "Save debug buffer", "Log
 // files", ".log".
-struct FileDialogSpec {
+struct FileDialogTexts {
   std::string title;
   std::string typeName;
   std::string extension;  // with its dot
@@ -93,7 +93,7 @@ struct FileDialogSpec {
 
 // The filter list of a file dialog: "<type> (*<ext>)" with "*<ext>", then
 // "All Files" with "*.*".
-std::vector<ui::FileFilter> FilterList(const FileDialogSpec& spec);
+std::vector<ui::FileFilter> FilterList(const FileDialogTexts& dialog);
 
 // The open dialog, starting with an empty name in *directorySetting (the
 // platform's default folder when null), the first filter preselected.
@@ -104,12 +104,12 @@ std::vector<ui::FileFilter> FilterList(const FileDialogSpec& spec);
 // chosen folder goes into *directorySetting. Then the file is opened for
 // reading (failure: the system-error report "Error opening file", -1).
 // fileName receives the chosen path.
-int OpenFileWithDialog(ui::Ui& ui, const FileDialogSpec& spec, std::string& fileName,
+int OpenFileWithDialog(ui::Ui& ui, const FileDialogTexts& dialog, std::string& fileName,
                        std::string* directorySetting, InputFile& file);
 
 // The same with the save dialog ("GetSaveFileName() failed"), the file
 // being created by CreateNewFile.
-int SaveFileWithDialog(ui::Ui& ui, const FileDialogSpec& spec, std::string& fileName,
+int SaveFileWithDialog(ui::Ui& ui, const FileDialogTexts& dialog, std::string& fileName,
                        std::string* directorySetting, OutputFile& file);
 
 }  // namespace logvane::shell

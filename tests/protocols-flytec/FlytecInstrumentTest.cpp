@@ -125,10 +125,10 @@ TEST(FlytecInstrument, CommandLineArguments) {
 }
 
 TEST(FlytecInstrument, SyntheticFlightIsAValidTrack) {
-  SyntheticFlightSpec spec;
-  spec.fixes = 250;
-  spec.startSecondOfDay = 86400 - 100;  // runs past midnight
-  const std::string igc = SyntheticIgcFlight(spec);
+  SyntheticFlightPlan plan;
+  plan.fixes = 250;
+  plan.startSecondOfDay = 86400 - 100;  // runs past midnight
+  const std::string igc = SyntheticIgcFlight(plan);
   proto::IgcTrackReceiver receiver;
   receiver.beginTrack();
   ASSERT_FALSE(receiver.feed(igc));

@@ -301,10 +301,10 @@ void Sweep(const simf::InstrumentConfig& config, std::int64_t from, std::int64_t
 }
 
 simf::InstrumentConfig SweepInstrument(const char* model) {
-  simf::SyntheticFlightSpec spec;
-  spec.fixes = 3;
+  simf::SyntheticFlightPlan plan;
+  plan.fixes = 3;
   simf::InstrumentConfig config =
-      Latest({*simf::StoredTrackFromIgc(simf::SyntheticIgcFlight(spec))});
+      Latest({*simf::StoredTrackFromIgc(simf::SyntheticIgcFlight(plan))});
   config.model = model;
   config.pilot = "P";
   return config;

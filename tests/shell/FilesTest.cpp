@@ -36,7 +36,7 @@ struct Fixture {
   }
 };
 
-const shell::FileDialogSpec kLogFiles{"Save debug buffer", "Log files", ".log"};
+const shell::FileDialogTexts kLogFiles{"Save debug buffer", "Log files", ".log"};
 
 }  // namespace
 
