@@ -118,6 +118,26 @@ BatchJob& BatchRun::job() { return *context_.state().batchJob; }
 
 int BatchRun::failedStart() { return job().exitWhenDone ? -1 : 0; }
 
+access::CompletionCallback BatchRun::uploadReceiver() {
+  return access::BatchUploadReceiver(context_.shell.access(),
+                                     {[this] { context_.state().busy = false; },
+                                      [this](int first, int second) { context_.postCompletion(first, second); }});
+}
+
+int BatchRun::startJobAccess(JobProgress progress, const std::function<int()>& startAccess) {
+  // The job's counters are fresh before its worker can report anything.
+  if (progress == JobProgress::Positions) notifications_->resetPositions();
+  if (progress == JobProgress::WaypointCount) notifications_->startWaypointCount();
+  notifications_->holdForStart();
+  if (startAccess() != 0) {
+    notifications_->startFailed();
+    return failedStart();
+  }
+  notifications_->started();
+  awaiting_ = true;
+  return 0;
+}
+
 int BatchRun::resolvePort() {
   const BatchJob& batch = job();
   if (batch.portNumber <= 0 || batch.usb) return 0;
@@ -149,37 +169,19 @@ int BatchRun::start() {
         ui::ShowError(context_.ui(), "Competition downloads are not yet supported", kDownloadTrackLogCaption);
         return failedStart();
       }
-      notifications_->resetPositions();
-      notifications_->holdForStart();
-      if (hooks_.startCompetition(job()) != 0) {
-        notifications_->startFailed();
-        return failedStart();
-      }
-      notifications_->started();
-      awaiting_ = true;
-      return 0;
+      return startJobAccess(JobProgress::Positions, [this] { return hooks_.startCompetition(job()); });
     case kJobReadOziWaypoints:
     case kJobReadGeoWaypoints:
       return startWaypointDownload();
     case kJobWriteWaypoints:
     case kJobWriteWaypoints2:
       return startWaypointUpload();
-    case kJobWriteCtr: {
+    case kJobWriteCtr:
       if (!hooks_.uploadAirspaces) {
         ui::ShowError(context_.ui(), "CTR files are not yet supported", "Reading CTR file");
         return failedStart();
       }
-      access::BatchHooks receiverHooks{[this] { context_.state().busy = false; },
-                                       [this](int first, int second) { context_.postCompletion(first, second); }};
-      notifications_->holdForStart();
-      if (hooks_.uploadAirspaces(job(), access::BatchUploadReceiver(context_.shell.access(), receiverHooks)) != 0) {
-        notifications_->startFailed();
-        return failedStart();
-      }
-      notifications_->started();
-      awaiting_ = true;
-      return 0;
-    }
+      return startJobAccess(JobProgress::None, [this] { return hooks_.uploadAirspaces(job(), uploadReceiver()); });
     case kJobUserName:
       if (!hooks_.writeUserName) {
         ui::ShowError(context_.ui(), "Writing the Flymaster user name is not yet supported", "Write user name");
@@ -216,15 +218,9 @@ int BatchRun::startTrackLogDownload() {
                   kDownloadTrackLogCaption);
     return failedStart();
   }
-  notifications_->resetPositions();
-  notifications_->holdForStart();
-  if (trackLogs_.downloadTrackLog(*protocol, info->trackLogBaudRate) != 0) {
-    notifications_->startFailed();
-    return failedStart();
-  }
-  notifications_->started();
-  awaiting_ = true;
-  return 0;
+  return startJobAccess(JobProgress::Positions, [this, protocol, info] {
+    return trackLogs_.downloadTrackLog(*protocol, info->trackLogBaudRate);
+  });
 }
 
 int BatchRun::startWaypointDownload() {
@@ -259,15 +255,7 @@ int BatchRun::startWaypointDownload() {
                   kDownloadWaypointsCaption);
     return failedStart();
   }
-  notifications_->holdForStart();
-  if (waypoints_.downloadWaypoints(protocol) != 0) {
-    notifications_->startFailed();
-    return failedStart();
-  }
-  notifications_->startWaypointCount();
-  notifications_->started();
-  awaiting_ = true;
-  return 0;
+  return startJobAccess(JobProgress::WaypointCount, [this, protocol] { return waypoints_.downloadWaypoints(protocol); });
 }
 
 int BatchRun::startWaypointUpload() {
@@ -341,19 +329,9 @@ int BatchRun::startWaypointUpload() {
   request.portName = state.settings.text(SettingId::PortName);
   request.count = static_cast<std::int32_t>(waypoints.size());
   request.data = std::move(waypoints);
-  request.completion = access::BatchUploadReceiver(
-      context_.shell.access(),
-      {[this] { context_.state().busy = false; },
-       [this](int first, int second) { context_.postCompletion(first, second); }});
-  notifications_->holdForStart();
-  if (context_.shell.startAccess(std::move(request)) != 0) {
-    notifications_->startFailed();
-    return failedStart();
-  }
-  notifications_->started();
-  notifications_->startWaypointCount();
-  awaiting_ = true;
-  return 0;
+  request.completion = uploadReceiver();
+  return startJobAccess(JobProgress::WaypointCount,
+                        [this, &request] { return context_.shell.startAccess(std::move(request)); });
 }
 
 int BatchRun::openFile() {

@@ -131,6 +131,16 @@ class BatchRun {
  private:
   cmdline::BatchJob& job();
   int failedStart();
+  // What a job's access reports besides its start and end.
+  enum class JobProgress { None, Positions, WaypointCount };
+  // The one start of every job that runs an access: the progress counters
+  // are reset, the worker's texts are held back until the start has
+  // returned; then "Transfer started" goes out before them and the job
+  // awaits its completion. A start that fails (startAccess gives -1 after
+  // telling why) drops what was held: failedStart().
+  int startJobAccess(JobProgress progress, const std::function<int()>& startAccess);
+  // The generic receiver of the upload jobs (waypoints, airspaces).
+  access::CompletionCallback uploadReceiver();
   int resolvePort();
   int startTrackLogDownload();
   int startWaypointDownload();

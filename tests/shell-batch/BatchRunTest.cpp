@@ -66,7 +66,7 @@ class BatchRunTest : public ::testing::Test {
     formats.waypointWriters[static_cast<int>(shell::WaypointFormat::Ozi)] = WriteIds;
   }
 
-  void prepare(cmdline::BatchJob job) {
+  void prepare(cmdline::BatchJob job, platform::Clock& clock = platform::SystemClock()) {
     job.notifyPath = listener.path();
     job.notifyListener = true;
     job.sessionGiven = true;
@@ -75,7 +75,7 @@ class BatchRunTest : public ::testing::Test {
     ASSERT_EQ(shell.initialise(location), 0);
     commands = std::make_unique<shell::TrackAndWaypointCommands>(shell, formats);
     run = std::make_unique<shell::BatchRun>(commands->context, commands->trackLogs, commands->waypoints,
-                                            shell::BatchNotifications::ForJob(job, 0));
+                                            shell::BatchNotifications::ForJob(job, 0, clock));
   }
 
   // Starts the job and runs the main thread until its completion is
@@ -119,6 +119,13 @@ class BatchRunTest : public ::testing::Test {
   shell::Shell shell{ui};
   std::unique_ptr<shell::TrackAndWaypointCommands> commands;
   std::unique_ptr<shell::BatchRun> run;
+};
+
+// A tick counter that stands still.
+class StillClock final : public platform::Clock {
+ public:
+  std::uint32_t tickMs() override { return 100000; }
+  void sleepMs(std::uint32_t) override {}
 };
 
 }  // namespace
@@ -331,5 +338,84 @@ TEST_F(BatchRunTest, OpenFileJob) {
     shell.state().batchJob = Job(cmdline::kJobOpenFile, 0, c.path, true);
     EXPECT_EQ(run->start(), -1);
     EXPECT_EQ(shown().back(), c.message);
+  }
+}
+
+// Every job that runs an access starts it the same way: what its worker
+// reports before the start has returned comes after "Transfer started",
+// and the waypoint count's second is the job's own from the start (on a
+// clock that stands still, a second count at once is not sent).
+TEST_F(BatchRunTest, EveryJobNotifiesInOneOrder) {
+  StillClock clock;
+  prepare(Job(cmdline::kJobNone, 0, ""), clock);
+  formats.waypointReader = [](ui::MessageBoxes&, std::string&, bool, std::vector<core::Waypoint>& out) {
+    out.push_back(TestWaypoint("W01"));
+    return 1;
+  };
+  commands = std::make_unique<shell::TrackAndWaypointCommands>(shell, formats);
+  run.reset();
+  cmdline::BatchJob prototype = Job(cmdline::kJobNone, 0, "");
+  prototype.notifyPath = listener.path();
+  prototype.notifyListener = true;
+  prototype.sessionGiven = true;
+  prototype.sessionNumber = 5;
+  run = std::make_unique<shell::BatchRun>(commands->context, commands->trackLogs, commands->waypoints,
+                                          shell::BatchNotifications::ForJob(prototype, 0, clock));
+  shell::BatchNotifications& notifications = run->notifications();
+  // A routine that reports at once, before its start can have returned.
+  auto reporting = [&notifications](bool waypointCounts) {
+    return [&notifications, waypointCounts](access::AccessBlock& block) {
+      if (waypointCounts) {
+        notifications.notifyWaypointCount(1);
+        notifications.notifyWaypointCount(2);
+      } else {
+        notifications.notifyText("Progress 1");
+      }
+      block.complete(-1);
+    };
+  };
+  auto startingUpload = [this](access::CompletionCallback receiver) {
+    access::AccessRequest request;
+    request.accessType = AccessType::UploadCtrs;
+    request.protocolType = ProtocolType::FlytecIq;
+    request.portName = shell.state().settings.text(shell::SettingId::PortName);
+    request.completion = std::move(receiver);
+    return shell.startAccess(std::move(request));
+  };
+  run->hooks().uploadAirspaces = [startingUpload](const cmdline::BatchJob&, access::CompletionCallback receiver) {
+    return startingUpload(std::move(receiver));
+  };
+  run->hooks().startCompetition = [this](const cmdline::BatchJob&) {
+    return commands->trackLogs.downloadTrackLog(ProtocolType::FlytecIq, 0);
+  };
+  setRoutine(AccessType::DownloadTrackLog, ProtocolType::FlytecIq, reporting(false));
+  setRoutine(AccessType::DownloadWaypoints, ProtocolType::FlytecIq, reporting(true));
+  setRoutine(AccessType::UploadWaypoints, ProtocolType::FlytecIq, reporting(true));
+  setRoutine(AccessType::UploadCtrs, ProtocolType::FlytecIq, reporting(false));
+  WriteAll(folder.file("in.wpt"), "W01\n");
+
+  const struct {
+    std::int32_t jobType;
+    std::string reported;
+  } cases[] = {
+      {cmdline::kJobIgcLog, "Progress 1"},         {cmdline::kJobCompetition, "Progress 1"},
+      {cmdline::kJobReadOziWaypoints, "Waypoint count 1"}, {cmdline::kJobWriteWaypoints, "Waypoint count 1"},
+      {cmdline::kJobWriteCtr, "Progress 1"},
+  };
+  std::size_t seen = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.jobType);
+    cmdline::BatchJob job = prototype;
+    job.jobType = c.jobType;
+    job.gpsCode = cmdline::kGpsIqCompeo;
+    job.filePath = c.jobType == cmdline::kJobWriteWaypoints ? folder.file("in.wpt") : folder.file("out.wpt");
+    job.exitWhenDone = false;
+    shell.state().batchJob = job;
+    EXPECT_EQ(runJob(), 0) << ::testing::PrintToString(shown());
+    const std::vector<std::string> all = texts(seen + 3);
+    ASSERT_GE(all.size(), seen + 3);
+    EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(seen), all.end()),
+              (std::vector<std::string>{"Transfer started", c.reported, "Transfer completed (error)"}));
+    seen = all.size();
   }
 }
