@@ -47,3 +47,16 @@ function(logvane_test_folder name)
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   logvane_test(${name} SOURCES ${sources} LIBS ${ARG_LIBS})
 endfunction()
+
+# logvane_geographiclib(VAR) sets VAR to GeographicLib's library, the
+# independent reference the geodesy is held against; the configuration
+# fails when it is missing.
+function(logvane_geographiclib var)
+  find_package(GeographicLib QUIET)
+  if(GeographicLib_FOUND)
+    set(${var} ${GeographicLib_LIBRARIES} PARENT_SCOPE)
+  else()
+    find_library(_logvane_geographiclib NAMES GeographicLib Geographic REQUIRED)
+    set(${var} ${_logvane_geographiclib} PARENT_SCOPE)
+  endif()
+endfunction()

@@ -11,6 +11,7 @@ constexpr double kSemicircleToRadians = 1.4629180792671596e-9;
 constexpr double kRadiansToSemicircle = 683565275.5764316;
 constexpr double kSemicircleToCentiArcsec = 0.030174851417541504;
 constexpr double kSemicircleToMilliMinutes = 0.0050291419029;
+constexpr double kLambdaSettled = 1e-12;  // radians
 
 // Rounds half away from zero and wraps into the 32-bit range, so that an
 // angle just beyond the range (180 degrees east is 2^31) lands on the same
@@ -119,8 +120,7 @@ std::optional<double> GeodesicDistance(GeoPosition from, GeoPosition to) {
   const double cosU2 = std::cos(u2);
 
   // The longitude difference is taken the short way round (-pi..pi): only
-  // its sine and cosine enter the formula, and the relative convergence test
-  // below is only as sharp as the millimetre when lambda stays small.
+  // its sine and cosine enter the formula.
   double bigL = std::remainder(to.longitude - from.longitude, 2.0 * kPi);
   if (std::fabs(bigL) < 1e-10) {
     bigL = 1e-10;
@@ -157,7 +157,10 @@ std::optional<double> GeodesicDistance(GeoPosition from, GeoPosition to) {
     lambda = bigL + (1.0 - c) * kF * sinAlpha *
                         (sigma + c * sinSigma *
                                      (cos2SigmaM + c * cosSigma * (2.0 * cos2SigmaM * cos2SigmaM - 1.0)));
-    if (iteration > 0 && std::fabs((lambda - previous) / lambda) < 1e-10) {
+    // Vincenty's own stop: lambda changed by less than 1e-12 rad (about
+    // 0.006 mm on the ground). A relative test of 1e-10 left up to 2 mm
+    // on lines longer than a quarter of the globe.
+    if (iteration > 0 && std::fabs(lambda - previous) < kLambdaSettled) {
       converged = true;
       break;
     }

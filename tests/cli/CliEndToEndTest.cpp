@@ -1,6 +1,7 @@
 // Runs the built logvane-cli binary with tables of argument lists and
 // checks its standard output, standard error and exit code.
 
+#include <GeographicLib/Geodesic.hpp>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -124,6 +125,38 @@ TEST(CliEndToEnd, Table) {
     EXPECT_EQ(o.code, c.code) << label;
     EXPECT_EQ(o.out, c.out) << label;
     EXPECT_EQ(o.err, c.err) << label;
+  }
+}
+
+// Long lines, where the ellipsoid's iteration has the most to settle, are
+// measured to a tenth of a millimetre of GeographicLib's geodesic.
+TEST(CliEndToEnd, DistanceAgreesWithGeographicLibOnLongLines) {
+  const std::vector<std::string> lines[] = {
+      {"-17.9", "-64.7", "12.3", "62.0"},   {"19.4", "89.7", "-20.4", "-68.2"},
+      {"-8.1", "-134.3", "2.7", "9.2"},     {"2.5", "125.5", "0.8", "-81.9"},
+      {"12.9", "-170.2", "-16.1", "42.8"},  {"2.0", "-43.2", "3.7", "175.9"},
+      {"8.8", "63.4", "1.0", "-178.2"},     {"-31.3", "-67.1", "20.2", "92.2"},
+      {"-33.8688", "151.2093", "51.5074", "-0.1278"},
+      {"45.8130", "6.2467", "45.9058", "6.4283"},
+  };
+  constexpr double kDegreesToRadians = 0.01745329251994;  // the program's factor
+  constexpr double kPi = 3.14159265358979323846;
+  const auto reference = [&](const std::string& text) {
+    return std::strtod(text.c_str(), nullptr) * kDegreesToRadians * 180.0 / kPi;
+  };
+  for (const std::vector<std::string>& line : lines) {
+    std::vector<std::string> args = {"--json", "distance"};
+    args.insert(args.end(), line.begin(), line.end());
+    const Outcome o = RunBinary(args);
+    const std::string label = line[0] + " " + line[1] + " " + line[2] + " " + line[3];
+    ASSERT_EQ(o.code, 0) << label << o.err;
+    const std::string prefix = "{\"distance_m\":";
+    ASSERT_EQ(o.out.rfind(prefix, 0), 0u) << label << o.out;
+    const double printed = std::strtod(o.out.c_str() + prefix.size(), nullptr);
+    double expected = 0.0;
+    GeographicLib::Geodesic::WGS84().Inverse(reference(line[0]), reference(line[1]), reference(line[2]),
+                                             reference(line[3]), expected);
+    EXPECT_NEAR(printed, expected, 1e-4) << label;
   }
 }
 

@@ -1,5 +1,5 @@
 // Geodesy checked against GeographicLib as the independent reference:
-// distances to better than 1 mm, UTM both ways to better than 1 mm inside
+// distances to better than 0.1 mm, UTM both ways to better than 1 mm inside
 // a zone, plus the zone and band rules and the windowed speed.
 
 #include <gtest/gtest.h>
@@ -41,6 +41,7 @@ double ReferenceDistance(GeoPosition a, GeoPosition b) {
 }
 
 constexpr double kMillimetre = 1e-3;
+constexpr double kTenthMillimetre = 1e-4;
 
 }  // namespace
 
@@ -111,18 +112,18 @@ TEST(GeodesicDistance, AgreesWithGeographicLib) {
     const GeoPosition b = Deg(c.lat2, c.lon2);
     const auto d = core::GeodesicDistance(a, b);
     ASSERT_TRUE(d.has_value()) << c.lat1 << ' ' << c.lon1 << ' ' << c.lat2 << ' ' << c.lon2;
-    EXPECT_NEAR(*d, ReferenceDistance(a, b), kMillimetre)
+    EXPECT_NEAR(*d, ReferenceDistance(a, b), kTenthMillimetre)
         << c.lat1 << ' ' << c.lon1 << ' ' << c.lat2 << ' ' << c.lon2;
     // The same line walked the other way.
     const auto back = core::GeodesicDistance(b, a);
     ASSERT_TRUE(back.has_value());
-    EXPECT_NEAR(*back, *d, kMillimetre);
+    EXPECT_NEAR(*back, *d, kTenthMillimetre);
   }
 }
 
-TEST(GeodesicDistance, RandomLinesStayWithinTwoMillimetres) {
-  // The iteration stops at a relative change of 1e-10 in lambda; on lines
-  // longer than a quarter of the globe that leaves up to about 2 mm.
+TEST(GeodesicDistance, RandomLinesStayWithinATenthOfAMillimetre) {
+  // The iteration runs until lambda settles to 1e-12 rad, so also lines
+  // longer than a quarter of the globe keep the series' own accuracy.
   std::mt19937 random(20240601u);
   std::uniform_real_distribution<double> latitude(-89.9, 89.9);
   std::uniform_real_distribution<double> longitude(-180.0, 180.0);
@@ -139,7 +140,7 @@ TEST(GeodesicDistance, RandomLinesStayWithinTwoMillimetres) {
     ++measured;
     const auto d = core::GeodesicDistance(a, b);
     ASSERT_TRUE(d.has_value());
-    ASSERT_NEAR(*d, s12, 2e-3) << RefDeg(a.latitude) << ' ' << RefDeg(a.longitude) << ' '
+    ASSERT_NEAR(*d, s12, kTenthMillimetre) << RefDeg(a.latitude) << ' ' << RefDeg(a.longitude) << ' '
                                << RefDeg(b.latitude) << ' ' << RefDeg(b.longitude);
   }
   EXPECT_GT(measured, 3900);
