@@ -5,9 +5,10 @@
 #
 # Without arguments the instrument is the virtual one of logvane-sim,
 # holding a real Brauniger Compeo+ flight when the shared test data is at
-# hand (else its built-in flights). With an argument, the device path of
-# a real instrument's port (scripts/run-demo.sh /dev/ttyUSB0), the flight
-# comes from that instrument instead.
+# hand (scripts/shared-data.sh finds it; else its built-in flights). With
+# an argument, the device path of a real instrument's port
+# (scripts/run-demo.sh /dev/ttyUSB0), the flight comes from that
+# instrument instead.
 #
 # The port is handed to logvane through its settings file in a temporary
 # configuration folder (XDG_CONFIG_HOME); the user's own settings are
@@ -17,7 +18,11 @@ set -eu
 cd "$(dirname "$0")/.."
 scripts/setup-deps.sh
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Without the shared test data the build leaves the tests out (they read
+# it); the demo needs only the two programs.
+tests=""
+data=$(scripts/shared-data.sh 2>/dev/null) || { data=""; tests=-DLOGVANE_TESTS=OFF; }
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $tests >/dev/null
 cmake --build build/release -j "$jobs" --target logvane logvane-sim >/dev/null
 
 logvane=build/release/apps/logvane/logvane
@@ -62,12 +67,9 @@ if [ $# -gt 0 ]; then
   echo "Downloading the latest flight from the instrument on $port"
 else
   flight=""
-  for data in ../shared/data /work/shared/data; do
-    if [ -f "$data/igc/goigc_brauniger-compeo+_2008-09-05.igc" ]; then
-      flight=$(cd "$data/igc" && pwd)/goigc_brauniger-compeo+_2008-09-05.igc
-      break
-    fi
-  done
+  if [ -n "$data" ] && [ -f "$data/igc/goigc_brauniger-compeo+_2008-09-05.igc" ]; then
+    flight=$data/igc/goigc_brauniger-compeo+_2008-09-05.igc
+  fi
   port=""
   if [ -n "$flight" ]; then
     start_sim flytec "$flight"
@@ -75,6 +77,7 @@ else
   if [ -n "$port" ]; then
     echo "Virtual Flytec/IQ instrument on $port, holding the flight $(basename "$flight")"
   else
+    [ -n "$data" ] || echo "(no shared test data: scripts/shared-data.sh says where it looked)"
     [ -z "$flight" ] || echo "(this logvane-sim serves its built-in flights only)"
     start_sim flytec
     if [ -z "$port" ]; then

@@ -9,10 +9,7 @@ cd "$(dirname "$0")/.."
 
 runs=${FUZZ_RUNS:-200000}
 jobs=$(nproc 2>/dev/null || echo 2)
-shared=${LOGVANE_SHARED_DATA:-}
-if [ -z "$shared" ]; then
-  if [ -d ../shared/data ]; then shared=../shared/data; else shared=/work/shared/data; fi
-fi
+shared=$(scripts/shared-data.sh)
 
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DLOGVANE_FUZZ=ON -DLOGVANE_TESTS=OFF -DLOGVANE_BENCH=OFF \
