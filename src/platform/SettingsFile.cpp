@@ -58,18 +58,6 @@ int MakeFolders(const std::string& folder) {
   return 0;
 }
 
-int WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return 0;
-}
-
 }  // namespace
 
 std::string HomeDirectory() {
@@ -133,29 +121,6 @@ FileReadResult ReadSettingsFile(const std::string& path) {
   return result;
 }
 
-int ReplaceFileAtomically(const std::string& path, std::string_view text) {
-  if (const int error = MakeFolders(ParentFolder(path)); error != 0) return error;
-
-  std::string temporary = path + ".XXXXXX";
-  Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
-  if (fd.get() < 0) return errno;
-
-  int error = 0;
-  struct stat old {};
-  if (::stat(path.c_str(), &old) == 0 && ::fchmod(fd.get(), old.st_mode & 07777) != 0) error = errno;
-  if (error == 0) error = WriteAll(fd.get(), text);
-  if (error == 0 && ::fsync(fd.get()) != 0) error = errno;
-  if (error == 0 && ::close(fd.release()) != 0) error = errno;
-  if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
-  if (error != 0) {
-    fd.reset();
-    ::unlink(temporary.c_str());
-    return error;
-  }
-  // Make the rename itself durable.
-  Descriptor folder(::open(ParentFolder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.get() >= 0) ::fsync(folder.get());
-  return 0;
-}
+int MakeParentFolders(const std::string& path) { return MakeFolders(ParentFolder(path)); }
 
 }  // namespace logvane::platform

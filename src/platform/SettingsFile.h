@@ -32,10 +32,8 @@ struct FileReadResult {
 // exist is Missing; anything else that keeps it from being read is Failed.
 FileReadResult ReadSettingsFile(const std::string& path);
 
-// Replaces the file with text: creates its folder (mode 0700) when needed,
-// writes a temporary file beside it, flushes it to disk and renames it over
-// the old one, so a failed write leaves the old file as it was. A new file
-// gets mode 0600, an existing file keeps its mode. Returns 0 or an errno.
-int ReplaceFileAtomically(const std::string& path, std::string_view text);
+// Creates the folders a file is to be written in (mode 0700 for those it
+// makes). Returns 0 or an errno (ENOTDIR when one of them is a file).
+int MakeParentFolders(const std::string& path);
 
 }  // namespace logvane::platform

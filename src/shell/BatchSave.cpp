@@ -1,113 +1,17 @@
 #include "shell/BatchSave.h"
 
-#include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <utility>
+
+#include "formats/files/ReplacementFile.h"
 
 namespace logvane::shell {
 
 namespace {
-
-std::atomic<unsigned> g_temporaryCounter{0};
-
-// A temporary file beside a target: written, flushed, then linked or
-// renamed into place; removed when it is not.
-class TemporaryFile {
- public:
-  TemporaryFile() = default;
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-  ~TemporaryFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!path_.empty()) ::unlink(path_.c_str());
-  }
-
-  // 0 or an errno.
-  int create(const std::string& target, mode_t keepMode, bool haveMode) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      std::string candidate = target + ".tmp" + std::to_string(::getpid()) + "-" +
-                              std::to_string(g_temporaryCounter.fetch_add(1));
-      const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd >= 0) {
-        fd_ = fd;
-        path_ = std::move(candidate);
-        if (haveMode) ::fchmod(fd_, keepMode & 07777);
-        return 0;
-      }
-      if (errno != EEXIST) return errno;
-    }
-    return EEXIST;
-  }
-
-  // Writes everything, flushes and closes; 0 or an errno.
-  int writeAll(std::string_view bytes) {
-    while (!bytes.empty()) {
-      const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return errno;
-      }
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    int error = 0;
-    if (::fsync(fd_) != 0 && errno != EINVAL) error = errno;
-    if (::close(std::exchange(fd_, -1)) != 0 && error == 0) error = errno;
-    return error;
-  }
-
-  // Puts the file in place of target when that name is free; 0 or an errno
-  // (EEXIST when it is taken).
-  int linkTo(const std::string& target) {
-    if (::link(path_.c_str(), target.c_str()) == 0) {
-      ::unlink(path_.c_str());
-      path_.clear();
-      return 0;
-    }
-    const int error = errno;
-    if (error != EPERM && error != ENOTSUP && error != EOPNOTSUPP) return error;
-    // A file system without hard links.
-    if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
-      path_.clear();
-      return 0;
-    }
-    return errno;
-  }
-
-  // Puts the file in place of target, replacing what is there; 0 or an errno.
-  int renameTo(const std::string& target) {
-    if (::rename(path_.c_str(), target.c_str()) != 0) return errno;
-    path_.clear();
-    return 0;
-  }
-
- private:
-  int fd_ = -1;
-  std::string path_;
-};
-
-// Writes into a device or pipe where it is.
-int WriteInPlace(const std::string& path, std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  if (fd < 0) return -errno;
-  int error = 0;
-  while (error == 0 && !bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno != EINTR) error = errno;
-      continue;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return error;
-}
 
 bool NameTaken(const std::string& path) {
   struct stat info {};
@@ -144,36 +48,18 @@ std::string AutomaticIgcName(const core::CalendarTime& date, std::string_view ma
 }
 
 PlaceResult PlaceFile(const std::string& path, std::string_view bytes, CreateMode mode) {
-  struct stat info {};
-  const bool exists = ::stat(path.c_str(), &info) == 0;
   if (mode == CreateMode::Exclusive && NameTaken(path)) return {PlaceStatus::Exists, EEXIST};
-  std::string target = path;
-  if (exists) {
-    if (S_ISDIR(info.st_mode)) return {PlaceStatus::CreateFailed, EISDIR};
-    if (!S_ISREG(info.st_mode)) {
-      // A device or a pipe is written where it is.
-      const int error = WriteInPlace(path, bytes);
-      if (error < 0) return {PlaceStatus::CreateFailed, -error};
-      if (error > 0) return {PlaceStatus::WriteFailed, error};
-      return {};
-    }
-    // A link is followed: the file it names is replaced, the link stays.
-    struct stat link {};
-    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-      std::error_code error;
-      const std::filesystem::path resolved = std::filesystem::canonical(path, error);
-      if (!error) target = resolved.string();
-    }
-    if (::access(target.c_str(), W_OK) != 0) return {PlaceStatus::CreateFailed, errno};
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), W_OK) != 0) {
+    // A file the user may not write is not replaced behind its back.
+    return {PlaceStatus::CreateFailed, errno};
   }
-  TemporaryFile temporary;
-  if (const int error = temporary.create(target, info.st_mode, exists); error != 0) {
-    return {PlaceStatus::CreateFailed, error};
-  }
-  if (const int error = temporary.writeAll(bytes); error != 0) return {PlaceStatus::WriteFailed, error};
-  const int error = mode == CreateMode::Replace ? temporary.renameTo(target) : temporary.linkTo(target);
+  formats::ReplacementFile file;
+  if (const int error = file.open(path); error != 0) return {PlaceStatus::CreateFailed, error};
+  if (const int error = file.write(bytes); error != 0) return {PlaceStatus::WriteFailed, error};
+  const int error = mode == CreateMode::Replace ? file.replace() : file.placeIfFree();
   if (error == EEXIST && mode == CreateMode::Exclusive) return {PlaceStatus::Exists, error};
-  if (error != 0) return {PlaceStatus::CreateFailed, error};
+  if (error != 0) return {PlaceStatus::WriteFailed, error};
   return {};
 }
 
@@ -235,24 +121,31 @@ IgcSaveResult WriteIgcJobFile(ui::MessageBoxes& ui, std::string_view path,
     return result;
   }
 
-  // The text is written once beside the first name and then linked to the
-  // first free name.
-  const std::string first = nameOf(1);
-  TemporaryFile temporary;
-  bool made = temporary.create(first, 0, false) == 0;
+  // The text is written once beside the first free name and then linked
+  // to the first name that is still free.
+  std::int32_t flightNumber = 1;
+  while (flightNumber <= kMaxFlightNumber && NameTaken(nameOf(flightNumber))) ++flightNumber;
+  formats::ReplacementFile file;
+  bool made = flightNumber <= kMaxFlightNumber && file.open(nameOf(flightNumber)) == 0;
   if (made) {
-    if (const int error = temporary.writeAll(text); error != 0) {
+    if (const int error = file.write(text); error != 0) {
       ShowFileWriteError(ui, error);
       result.status = IgcSaveStatus::WriteFailed;
       return result;
     }
   }
-  for (std::int32_t flightNumber = 1; made && flightNumber <= kMaxFlightNumber; ++flightNumber) {
+  for (; made && flightNumber <= kMaxFlightNumber; ++flightNumber) {
     const std::string name = nameOf(flightNumber);
     if (NameTaken(name)) continue;
-    if (temporary.linkTo(name) == 0) {
+    const int error = file.placeIfFree(name);
+    if (error == 0) {
       result.path = name;
       result.flightNumber = flightNumber;
+      return result;
+    }
+    if (error != EEXIST) {
+      ShowFileWriteError(ui, error);
+      result.status = IgcSaveStatus::WriteFailed;
       return result;
     }
   }

@@ -4,9 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <filesystem>
 #include <utility>
 
 #include "shell/TextReaders.h"
@@ -14,22 +12,6 @@
 namespace logvane::shell {
 
 namespace {
-
-std::atomic<unsigned> g_temporaryCounter{0};
-
-// Opens a new temporary file beside path; the name is path, ".tmp", the
-// process id and a counter.
-int OpenTemporary(const std::string& path, std::string& temporary) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary = path + ".tmp" + std::to_string(::getpid()) + "-" +
-                std::to_string(g_temporaryCounter.fetch_add(1));
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  errno = EEXIST;
-  return -1;
-}
-
 
 // The dialog part shared by both variants: runs it, completes the name and
 // remembers the folder. 0 with the path in fileName, or -1.
@@ -71,72 +53,11 @@ bool HasFileExtension(std::string_view path) {
   return name.find('.') != std::string_view::npos;
 }
 
-OutputFile::OutputFile(OutputFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      error_(other.error_),
-      replace_(other.replace_),
-      path_(std::move(other.path_)),
-      temporary_(std::move(other.temporary_)) {}
-
-OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
-  if (this != &other) {
-    discard();
-    fd_ = std::exchange(other.fd_, -1);
-    error_ = other.error_;
-    replace_ = other.replace_;
-    path_ = std::move(other.path_);
-    temporary_ = std::move(other.temporary_);
-  }
-  return *this;
-}
-
-OutputFile::~OutputFile() { discard(); }
-
-int OutputFile::write(std::string_view bytes) {
-  if (fd_ < 0) return error_ != 0 ? error_ : EBADF;
-  while (error_ == 0 && !bytes.empty()) {
-    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno != EINTR) error_ = errno;
-      continue;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return error_;
-}
-
 int OutputFile::commit() {
-  if (fd_ < 0) return error_ != 0 ? error_ : EBADF;
-  int error = error_;
-  if (error == 0 && ::fsync(fd_) != 0 && errno != EINVAL) error = errno;
-  if (::close(std::exchange(fd_, -1)) != 0 && error == 0) error = errno;
-  if (temporary_.empty()) return error;  // written in place (not a regular file)
-  if (error == 0) {
-    if (replace_) {
-      if (::rename(temporary_.c_str(), path_.c_str()) != 0) error = errno;
-    } else if (::link(temporary_.c_str(), path_.c_str()) == 0) {
-      ::unlink(temporary_.c_str());
-    } else if (errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP) {
-      // A file system without hard links.
-      if (::access(path_.c_str(), F_OK) == 0) {
-        error = EEXIST;
-      } else if (::rename(temporary_.c_str(), path_.c_str()) != 0) {
-        error = errno;
-      }
-    } else {
-      error = errno;
-    }
-  }
-  if (error != 0) ::unlink(temporary_.c_str());
-  temporary_.clear();
-  error_ = error;
+  if (!file_.isOpen()) return EBADF;
+  const int error = replace_ ? file_.replace() : file_.placeIfFree();
+  file_.discard();
   return error;
-}
-
-void OutputFile::discard() {
-  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
-  temporary_.clear();
 }
 
 InputFile::InputFile(InputFile&& other) noexcept
@@ -199,7 +120,6 @@ void InputFile::close() {
 int CreateNewFile(ui::MessageBoxes& ui, const std::string& fileName, OutputFile& file) {
   file.discard();
   OutputFile created;
-  created.path_ = fileName;
   struct stat info {};
   const bool exists = ::stat(fileName.c_str(), &info) == 0;
   if (!exists && errno != ENOENT) {
@@ -207,13 +127,6 @@ int CreateNewFile(ui::MessageBoxes& ui, const std::string& fileName, OutputFile&
     return -1;
   }
   if (exists) {
-    // A link is followed: the file it names is replaced, the link stays.
-    struct stat link {};
-    if (::lstat(fileName.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-      std::error_code error;
-      const std::filesystem::path resolved = std::filesystem::canonical(fileName, error);
-      if (!error) created.path_ = resolved.string();
-    }
     if (S_ISDIR(info.st_mode)) {
       ui::ShowSystemError(ui, "Error opening file", EISDIR);
       return -1;
@@ -227,16 +140,8 @@ int CreateNewFile(ui::MessageBoxes& ui, const std::string& fileName, OutputFile&
     }
     created.replace_ = true;
   }
-  if (exists && !S_ISREG(info.st_mode)) {
-    // A device or a pipe is written where it is.
-    created.fd_ = ::open(fileName.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  } else {
-    created.fd_ = OpenTemporary(created.path_, created.temporary_);
-    if (created.fd_ < 0) created.temporary_.clear();
-    if (created.fd_ >= 0 && exists) ::fchmod(created.fd_, info.st_mode & 07777);
-  }
-  if (created.fd_ < 0) {
-    ui::ShowSystemError(ui, "Error opening file", errno);
+  if (const int error = created.file_.open(fileName); error != 0) {
+    ui::ShowSystemError(ui, "Error opening file", error);
     return -1;
   }
   file = std::move(created);

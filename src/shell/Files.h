@@ -12,38 +12,30 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/files/ReplacementFile.h"
 #include "ui/Ui.h"
 
 namespace logvane::shell {
 
 class OutputFile {
  public:
-  OutputFile() = default;
-  OutputFile(OutputFile&& other) noexcept;
-  OutputFile& operator=(OutputFile&& other) noexcept;
-  OutputFile(const OutputFile&) = delete;
-  OutputFile& operator=(const OutputFile&) = delete;
-  ~OutputFile();
-
-  bool isOpen() const { return fd_ >= 0; }
-  const std::string& path() const { return path_; }
+  bool isOpen() const { return file_.isOpen(); }
+  // The file written: the chosen name with its links followed.
+  const std::string& path() const { return file_.path(); }
 
   // Appends the bytes; 0, or the errno of the failure (which sticks).
-  int write(std::string_view bytes);
-  // Flushes the file to disk and puts it in place of the target: over an
-  // existing file only when it was allowed to replace one. 0 or an errno;
-  // either way the OutputFile is closed.
+  int write(std::string_view bytes) { return file_.write(bytes); }
+  // Syncs the file and puts it in place of the target: over an existing
+  // file only when it was allowed to replace one. 0 or an errno; either
+  // way the OutputFile is closed.
   int commit();
   // Closes and removes the temporary file.
-  void discard();
+  void discard() { file_.discard(); }
 
  private:
   friend int CreateNewFile(ui::MessageBoxes& ui, const std::string& fileName, OutputFile& file);
-  int fd_ = -1;
-  int error_ = 0;
+  formats::ReplacementFile file_;
   bool replace_ = false;
-  std::string path_;
-  std::string temporary_;
 };
 
 class InputFile {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "formats/files/ReplacementFile.h"
 #include "platform/SettingsFile.h"
 
 namespace logvane::shell {
@@ -272,7 +273,9 @@ int Settings::save() {
     if (write[i] && !done[i]) out += formatRow(i) + '\n';
   }
 
-  const int error = platform::ReplaceFileAtomically(userFile_, out);
+  // The settings are the user's own: a new file is readable by the user only.
+  int error = platform::MakeParentFolders(userFile_);
+  if (error == 0) error = formats::ReplaceFileContents(userFile_, out, 0600);
   if (error == 0) {
     for (std::size_t i = 0; i < kRows.size(); ++i) {
       if (write[i]) loaded_[i] = current_[i];

@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,6 +56,42 @@ std::string AutomaticName(const std::string& igc, int flight) {
   return name;
 }
 
+constexpr const char* kStrace = "/usr/bin/strace";
+
+// The lines of a trace file.
+std::vector<std::string> TraceLines(const std::string& trace) {
+  std::vector<std::string> lines;
+  std::istringstream in(ReadAll(trace));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The first line at or after from that holds every one of the texts; the
+// number of lines when there is none.
+std::size_t FindLine(const std::vector<std::string>& lines, std::size_t from,
+                     const std::vector<std::string>& texts) {
+  for (std::size_t i = from; i < lines.size(); ++i) {
+    bool all = true;
+    for (const std::string& text : texts) all = all && lines[i].find(text) != std::string::npos;
+    if (all) return i;
+  }
+  return lines.size();
+}
+
+// The trace shows the written file synced, then put in place under name
+// by the call (link or rename), then the folder synced: the order in
+// which a save survives a crash.
+void ExpectSyncedInPlace(const std::string& trace, const std::string& folder, const std::string& name,
+                         const std::string& call) {
+  const std::vector<std::string> lines = TraceLines(trace);
+  const std::size_t data = FindLine(lines, 0, {"fsync(", "<" + folder + "/", ".tmp"});
+  ASSERT_LT(data, lines.size()) << "no sync of the written file in\n" << ReadAll(trace);
+  const std::size_t placed = FindLine(lines, data, {call, "\"" + folder + "/" + name + "\"", ") = 0"});
+  ASSERT_LT(placed, lines.size()) << "not put in place after the sync:\n" << ReadAll(trace);
+  const std::size_t synced = FindLine(lines, placed, {"fsync(", "<" + folder + ">) = 0"});
+  EXPECT_LT(synced, lines.size()) << "the folder is not synced after the " << call << ":\n" << ReadAll(trace);
+}
+
 class BatchE2e : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(listener.ok()); }
@@ -74,8 +114,22 @@ class BatchE2e : public ::testing::Test {
 
   // Runs logvane with the arguments to its end; the exit code.
   int runLogvane(const std::vector<std::string>& arguments) {
+    return runProgram(logvane::testing::kLogvane, arguments);
+  }
+
+  // The same under strace, which writes the file system calls of every
+  // thread, with the paths of their descriptors, to trace.
+  int runLogvaneTraced(const std::vector<std::string>& arguments, const std::string& trace) {
+    std::vector<std::string> traced = {"-f", "-qq", "-y", "-o", trace, "-e",
+                                       "trace=fsync,fdatasync,link,linkat,rename,renameat,renameat2",
+                                       logvane::testing::kLogvane};
+    traced.insert(traced.end(), arguments.begin(), arguments.end());
+    return runProgram(kStrace, traced);
+  }
+
+  int runProgram(const std::string& program, const std::vector<std::string>& arguments) {
     Process logvane;
-    EXPECT_TRUE(logvane.start(logvane::testing::kLogvane, arguments,
+    EXPECT_TRUE(logvane.start(program, arguments,
                               Environment({"XDG_CONFIG_HOME=" + folder.file("config"),
                                            "XDG_RUNTIME_DIR=" + listener.folder()})));
     const int code = logvane.wait();
@@ -187,4 +241,43 @@ TEST_F(BatchE2e, HiddenRunNeverBlocks) {
   EXPECT_EQ(runLogvane({"/GPS=IQCOMPEO", "/IGC_LOG=" + folder.file("taken.igc"), "/EXIT", "/WIN=0"}), 1);
   EXPECT_EQ(errors, "Save IGC log: No free flight number available\n");
   EXPECT_EQ(ReadAll(folder.file("taken.igc")), "old");
+}
+
+// A saved flight counts as written only once it and its folder are on
+// disk: the IGC file under its automatic name (linked, so that a name
+// taken meanwhile is never replaced) and with /OVERWRITE (renamed over the
+// old file) are synced, put in place, and their folder synced.
+TEST_F(BatchE2e, SavedFilesAndTheirFolderAreSynced) {
+  ASSERT_EQ(::access(kStrace, X_OK), 0) << "strace is needed (scripts/setup-deps.sh installs it)";
+  startInstrument({}, {kCompeoFlight});
+  std::filesystem::create_directories(out());
+  const std::string folder = std::filesystem::canonical(out()).string();
+  const std::string name = AutomaticName(InstrumentIgcText(kCompeoFlight), 1);
+  const std::string trace = folder + "/../trace";
+  EXPECT_EQ(runLogvaneTraced({"/GPS=IQCOMPEO", "/IGC_LOG=" + out(), "/EXIT", "/WIN=0"}, trace), 0) << errors;
+  ExpectSyncedInPlace(trace, folder, name, "link");
+  EXPECT_EQ(runLogvaneTraced({"/GPS=IQCOMPEO", "/IGC_LOG=" + out(), "/EXIT", "/WIN=0", "/OVERWRITE"}, trace),
+            0)
+      << errors;
+  ExpectSyncedInPlace(trace, folder, name, "rename");
+}
+
+// /OVERWRITE through a link: the file it names is replaced and keeps its
+// mode 0600, the link stays a link, and no temporary file is left.
+TEST_F(BatchE2e, OverwriteFollowsALinkAndKeepsTheMode) {
+  startInstrument({}, {kCompeoFlight});
+  WriteAll(folder.file("flights/private.igc"), "old");
+  ASSERT_EQ(::chmod(folder.file("flights/private.igc").c_str(), 0600), 0);
+  std::filesystem::create_directories(out());
+  std::filesystem::create_symlink("../flights/private.igc", out("flight.igc"));
+  EXPECT_EQ(runLogvane({"/GPS=IQCOMPEO", "/IGC_LOG=" + out("flight.igc"), "/EXIT", "/WIN=0", "/OVERWRITE"}), 0)
+      << errors;
+  EXPECT_TRUE(std::filesystem::is_symlink(out("flight.igc")));
+  EXPECT_EQ(ReadAll(folder.file("flights/private.igc")), InstrumentIgcText(kCompeoFlight));
+  struct stat info {};
+  ASSERT_EQ(::stat(folder.file("flights/private.igc").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.file("flights")),
+                          std::filesystem::directory_iterator()),
+            1);
 }

@@ -271,7 +271,7 @@ TEST(IgcWriter, FailedWritesLeaveTheOldFile) {
   igctest::WriteFile(target / "old.txt", "old");
   EXPECT_EQ(SaveIgcTrackLog(ui, target.string(), Inputs(points), DefaultIgcKeyMaterial()), -1);
   ASSERT_EQ(ui.messages().size(), 2u);
-  EXPECT_EQ(ui.messages()[1].caption, "File write error");
+  EXPECT_EQ(ui.messages()[1].caption, "Error opening file");
   EXPECT_EQ(igctest::ReadFile(target / "old.txt"), "old");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "tests/support/TestFolder.h"
+#include "formats/files/ReplacementFile.h"
 #include "platform/SettingsFile.h"
 #include "ui/headless/HeadlessUi.h"
 
@@ -376,12 +377,13 @@ TEST(Settings, FailedWriteKeepsTheOldFile) {
 TEST(SettingsFile, ReplaceCreatesFoldersAndLeavesNoTemporary) {
   TestFolder folder;
   const std::string path = folder.file("a/b/settings.ini");
-  ASSERT_EQ(platform::ReplaceFileAtomically(path, "x=1\n"), 0);
+  ASSERT_EQ(platform::MakeParentFolders(path), 0);
+  ASSERT_EQ(formats::ReplaceFileContents(path, "x=1\n", 0600), 0);
   EXPECT_EQ(ReadAll(path), "x=1\n");
   struct stat info {};
   ASSERT_EQ(::stat(folder.file("a/b").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
-  ASSERT_EQ(platform::ReplaceFileAtomically(path, "x=2\n"), 0);
+  ASSERT_EQ(formats::ReplaceFileContents(path, "x=2\n", 0600), 0);
   EXPECT_EQ(ReadAll(path), "x=2\n");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.file("a/b")),
                           std::filesystem::directory_iterator()),

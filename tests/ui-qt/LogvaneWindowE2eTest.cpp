@@ -171,3 +171,33 @@ TEST_F(LogvaneWindow, OpensTheMainWindowAndSavesTheSettingsAtTheEnd) {
   while (std::getline(in, line)) ++rows;
   EXPECT_EQ(rows, 44);
 }
+
+// A settings file kept elsewhere (a link into a folder of dotfiles, its
+// file not made yet): the exit processing writes the file the link names,
+// readable by the user only, and the link stays a link.
+TEST_F(LogvaneWindow, SettingsBehindALinkAreWrittenThroughIt) {
+  std::filesystem::create_directories(folder + "/config/logvane");
+  std::filesystem::create_directories(folder + "/dotfiles");
+  std::filesystem::create_symlink("../../dotfiles/logvane.ini", folder + "/config/logvane/settings.ini");
+  const pid_t pid = Spawn({kProgram}, environment(), -1, DevNull());
+  ASSERT_GT(pid, 0);
+  bool shown = false;
+  for (int attempt = 0; attempt < 400 && !shown; ++attempt) {
+    shown = WindowShown(display.name(), "Logvane 4.43, /dev/ttyUSB0");
+    if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(shown);
+  ::kill(pid, SIGTERM);
+  EXPECT_EQ(Wait(pid), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(folder + "/config/logvane/settings.ini"));
+  std::ifstream in(folder + "/dotfiles/logvane.ini");
+  std::string line;
+  int rows = 0;
+  while (std::getline(in, line)) ++rows;
+  EXPECT_EQ(rows, 44);
+  EXPECT_EQ(std::filesystem::status(folder + "/dotfiles/logvane.ini").permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder + "/config/logvane"),
+                          std::filesystem::directory_iterator()),
+            1);
+}

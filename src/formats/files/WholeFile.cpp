@@ -1,5 +1,7 @@
 #include "formats/files/WholeFile.h"
 
+#include "formats/files/ReplacementFile.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -72,47 +74,11 @@ std::int32_t ReadWholeFile(ui::MessageBoxes& ui, const std::string& path, const 
 }
 
 std::int32_t WriteFileReplacing(ui::MessageBoxes& ui, const std::string& path, std::string_view bytes) {
-  namespace fs = std::filesystem;
-  std::string temporary;
-  FilePtr file;
-  int error = EEXIST;
-  for (int attempt = 0; attempt < 100 && !file; ++attempt) {
-    temporary = path + ".part" + std::to_string(attempt);
-    errno = 0;
-    file.reset(std::fopen(temporary.c_str(), "wbx"));
-    if (!file) {
-      error = ErrnoOr(EIO);
-      if (error != EEXIST) break;
-    }
-  }
-  if (!file) {
-    ui::ShowSystemError(ui, "Error opening file", error);
-    return -1;
-  }
-  errno = 0;
-  bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-  if (ok) ok = std::fflush(file.get()) == 0;
-  error = ErrnoOr(EIO);
-  std::FILE* raw = file.release();
-  errno = 0;
-  if (std::fclose(raw) != 0 && ok) {
-    ok = false;
-    error = ErrnoOr(EIO);
-  }
-  std::error_code ec;
-  if (ok) {
-    fs::rename(temporary, path, ec);
-    if (ec) {
-      ok = false;
-      error = ec.value();
-    }
-  }
-  if (!ok) {
-    fs::remove(temporary, ec);
-    ui::ShowSystemError(ui, "File write error", error);
-    return -1;
-  }
-  return 0;
+  bool opened = false;
+  const int error = ReplaceFileContents(path, bytes, kNewFileMode, &opened);
+  if (error == 0) return 0;
+  ui::ShowSystemError(ui, opened ? "File write error" : "Error opening file", error);
+  return -1;
 }
 
 }  // namespace logvane::formats

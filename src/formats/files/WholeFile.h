@@ -25,8 +25,9 @@ struct FileReadTexts {
 std::int32_t ReadWholeFile(ui::MessageBoxes& ui, const std::string& path, const FileReadTexts& texts,
                            std::string& text);
 
-// Writes bytes to a new file beside path and renames it over path, so a
-// failed write leaves an existing file as it was. A file that cannot be
+// Writes bytes in place of the file path (ReplacementFile: links followed,
+// the old file's mode kept, synced), so a failed write leaves an existing
+// file as it was. A file that cannot be
 // created gives the system-error report "Error opening file", a failed
 // write or rename "File write error". Returns 0 or -1.
 std::int32_t WriteFileReplacing(ui::MessageBoxes& ui, const std::string& path, std::string_view bytes);
