@@ -16,7 +16,7 @@ CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWit
   -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link,address,undefined" \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
-cmake --build build/fuzz -j "$jobs" --target fuzz_igc_parse
+cmake --build build/fuzz -j "$jobs" --target fuzz_igc_parse fuzz_synthetic_track
 
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT INT TERM
@@ -38,3 +38,21 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     exit 1
   }
 tail -1 "$corpus/igc.log" >&2
+
+# The synthetic test-track decoder, seeded with a few tracks of its own.
+mkdir -p "$corpus/synthetic"
+printf '6000,0,60\n3000,5000,60\n0,0,60\n' >"$corpus/synthetic/triangle"
+printf '100,0,5\r\n-20, 7 ,3\r\n0,0,0\n' >"$corpus/synthetic/lines"
+echo "== fuzz DecodeSyntheticTrack ($runs runs)" >&2
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  build/fuzz/fuzz/analysis/fuzz_synthetic_track -runs="$runs" -max_len=4096 -max_total_time=60 \
+  -rss_limit_mb=2048 -artifact_prefix="$corpus/" -print_final_stats=0 "$corpus/synthetic" \
+  2>"$corpus/synthetic.log" || {
+    tail -50 "$corpus/synthetic.log" >&2
+    for a in "$corpus"/crash-* "$corpus"/leak-* "$corpus"/timeout-* "$corpus"/oom-*; do
+      [ -f "$a" ] && mkdir -p build/fuzz/artifacts && cp "$a" build/fuzz/artifacts/ &&
+        echo "kept build/fuzz/artifacts/$(basename "$a")" >&2
+    done
+    exit 1
+  }
+tail -1 "$corpus/synthetic.log" >&2

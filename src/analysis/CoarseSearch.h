@@ -1,0 +1,42 @@
+#pragma once
+// The coarse searches of the optimiser over the distance matrix, in sample
+// numbers. Equal candidates: the last met in the search's loop order wins.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+#include "analysis/DistanceMatrix.h"
+
+namespace logvane::analysis {
+
+// A, B (two points) up to A..E (five points); the unused ones 0.
+std::array<std::int32_t, 5> SearchFreeDistance(const DistanceMatrix& m, int k);
+
+struct CoarseOutAndReturn {
+  std::int64_t score = -999999999;  // 2 d(start, turn) - d(start, finish); negative: none
+  std::array<std::int32_t, 3> samples{};  // start, turn point, finish
+};
+
+// Start i, finish k with d(i, k) below the gap, the turn point between.
+CoarseOutAndReturn SearchOutAndReturn(const DistanceMatrix& m, std::int32_t gap);
+
+struct CoarseTriangle {
+  std::int32_t score = -1;  // perimeter - closing distance; -1: none
+  std::array<std::int32_t, 5> samples{};  // start, T1, T2, T3, finish
+};
+
+struct CoarseTriangles {
+  CoarseTriangle flat;
+  CoarseTriangle fai;
+  bool halted = false;  // the stop flag ended the search
+  std::uint64_t scanned = 0;  // candidates not skipped by a bound
+};
+
+// The triangle search over the closing tables; the first corners are
+// shared by `threads` workers (at least 1) and merged so that the result
+// is the single loop's. A set stop flag leaves both triangles at none.
+CoarseTriangles SearchTriangles(const DistanceMatrix& m, std::int32_t gap, const std::atomic<bool>* stop,
+                                int threads);
+
+}  // namespace logvane::analysis
