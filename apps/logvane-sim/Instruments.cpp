@@ -4,6 +4,7 @@
 #include "apps/logvane-sim/Instruments.h"
 
 #include "sim/flytec/FlytecSim.h"
+#include "sim/garmin/GarminSim.h"
 #include "sim/harness/BasicInstruments.h"
 
 namespace logvane::simapp {
@@ -22,6 +23,9 @@ const sim::InstrumentEntry kInstruments[] = {
     {"echo", "sends back every byte it receives", 0, &MakeEcho, ""},
     {"flytec", "Flytec/Brauniger IQ family; stored flights from IGC files", sim::flytec::kFlytecLineBaud,
      &sim::flytec::MakeFlytecInstrumentFromArguments, sim::flytec::kFlytecArgumentsHelp},
+    {"garmin", "Garmin receiver (serial); waypoints and tracks from GPX or IGC files",
+     sim::garmin::kGarminLineBaud, &sim::garmin::MakeGarminInstrumentFromArguments,
+     sim::garmin::kGarminArgumentsHelp},
 };
 
 }  // namespace
