@@ -28,6 +28,7 @@ class HeadlessFrontEnd final : public logvane::shell::FrontEnd {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  if (const auto code = logvane::shell::PrintInformation(arguments, std::cout)) return *code;
   if (logvane::ui::qt::DisplayAvailable()) {
     static char fallbackName[] = "logvane";
     logvane::ui::qt::QtFrontEnd frontEnd(argc > 0 ? argv[0] : fallbackName);

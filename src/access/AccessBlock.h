@@ -107,7 +107,7 @@ class AccessBlock {
   // The common header.
   AccessType accessType = AccessType::DownloadWaypoints;
   ProtocolType protocolType = ProtocolType::GarminSerial;
-  std::string portName;                 // at most 80 characters
+  std::string portName;                 // up to the system's path limit
   std::uint32_t requestedBaudRate = 0;  // 0 = the protocol's own default
   AccessData data;                      // input records, or the result being built
   std::int32_t count = 0;               // records in data

@@ -5,13 +5,13 @@
 #include <system_error>
 #include <utility>
 
+#include "core/PathLimit.h"
 #include "core/TrackLog.h"
 #include "platform/PosixPort.h"
 
 namespace logvane::access {
 namespace {
 
-constexpr std::size_t kPortNameMax = 80;
 constexpr char kAccessCaption[] = "GPS access";
 
 }  // namespace
@@ -56,6 +56,12 @@ void AccessManager::RunWorker(std::shared_ptr<Shared> shared, std::shared_ptr<Ac
 int AccessManager::start(AccessRequest request) {
   reapWorkers();
   lastAccessFailed_ = false;
+  if (request.portName.size() > core::kPathMax) {
+    // A cut name would open another device, or none.
+    ui::ShowError(messages_, "Too long port name (at most " + std::to_string(core::kPathMax) +
+                                 " characters)", kAccessCaption);
+    return -1;
+  }
   if (!DispatchTable::InRange(request.accessType)) {
     ui::ShowError(messages_, "Bad access type", kAccessCaption);
     return -1;
@@ -117,7 +123,7 @@ int AccessManager::start(AccessRequest request) {
     }
   } else {
     block->requestedBaudRate = request.requestedBaudRate;
-    core::AssignCut(block->portName, request.portName, kPortNameMax);
+    block->portName = request.portName;
     std::unique_ptr<platform::SerialDevice> device =
         deviceFactory_ ? deviceFactory_() : std::make_unique<platform::PosixPort>();
     if (block->port.open(std::move(device), block->portName, block->protocolType,

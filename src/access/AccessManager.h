@@ -35,7 +35,7 @@ namespace logvane::access {
 struct AccessRequest {
   AccessType accessType = AccessType::DownloadTrackLog;
   ProtocolType protocolType = ProtocolType::GarminSerial;
-  std::string portName;                 // a device path; cut to 80 characters
+  std::string portName;                 // a device path, up to the system's path limit
   std::uint32_t requestedBaudRate = 0;  // 0 = the protocol's default
   TextCallback status;
   TextCallback instrument;

@@ -26,18 +26,21 @@
 #include <string_view>
 
 #include "core/GpsTime.h"
+#include "core/PathLimit.h"
 #include "core/ProtocolType.h"
 
 namespace logvane::cmdline {
 
-// Room of the texts, in characters (without a terminator).
+// Room of the texts, in characters (without a terminator). Paths take up
+// to the system's path limit; a value longer than its room is refused with
+// a message naming its keyword, never cut.
 inline constexpr std::size_t kKeyTextMax = 16;
-inline constexpr std::size_t kValueTextMax = 260;
-inline constexpr std::size_t kFilePathMax = 260;
+inline constexpr std::size_t kValueTextMax = core::kPathMax;
+inline constexpr std::size_t kFilePathMax = core::kPathMax;
 inline constexpr std::size_t kPilotNameMax = 80;
 inline constexpr std::size_t kGliderIdMax = 20;
 inline constexpr std::size_t kNotifyClassMax = 256;
-inline constexpr std::size_t kCompetitionDirectoryMax = 260;
+inline constexpr std::size_t kCompetitionDirectoryMax = core::kPathMax;
 
 // Job types (0 = none given).
 enum JobType : std::int32_t {
@@ -85,6 +88,7 @@ struct BatchJob {
   // Tokenizer work area.
   std::string keyText;  // upper case, at most kKeyTextMax characters
   std::string valueText;  // as typed, at most kValueTextMax characters
+  bool valueTooLong = false;  // characters past kValueTextMax were typed
   std::int32_t tokenizerState = 0;  // 0 between tokens, 1 key, 2 value, 3 quoted value
   std::int32_t characterCount = 0;  // characters stored in the key or value so far
 

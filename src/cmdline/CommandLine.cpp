@@ -51,6 +51,19 @@ int ReadDigitsToEnd(std::string_view text, std::int32_t& value) {
   return 0;
 }
 
+// The refusal of a value longer than the room it goes into.
+void FailTooLong(ui::MessageBoxes& ui, std::string_view key, std::size_t limit) {
+  Fail(ui, "Too long value of " + std::string(key) + " (at most " + std::to_string(limit) +
+               " characters)");
+}
+
+// 0 when the job's value fits in limit characters, else -1 after the message.
+int CheckLength(const BatchJob& job, OptionContext& context, std::size_t limit) {
+  if (job.valueText.size() <= limit) return 0;
+  FailTooLong(context.ui, job.keyText, limit);
+  return -1;
+}
+
 std::uint32_t SteadyTickMs() {
   using namespace std::chrono;
   return static_cast<std::uint32_t>(
@@ -67,8 +80,9 @@ int FileJob(BatchJob& job, OptionContext& context, std::string_view missingMessa
     Fail(context.ui, std::string(missingMessage));
     return -1;
   }
+  if (CheckLength(job, context, kFilePathMax) != 0) return -1;
   job.jobType = JobTypeValue;
-  job.filePath = job.valueText.substr(0, kFilePathMax);
+  job.filePath = job.valueText;
   return 0;
 }
 
@@ -125,8 +139,9 @@ int OnUserName(BatchJob& job, OptionContext& context) {
     Fail(context.ui, "Missing username");
     return -1;
   }
+  if (CheckLength(job, context, kPilotNameMax) != 0) return -1;
   job.jobType = kJobUserName;
-  job.pilotName = job.valueText.substr(0, kPilotNameMax);
+  job.pilotName = job.valueText;
   return 0;
 }
 
@@ -159,13 +174,15 @@ int OnGps(BatchJob& job, OptionContext& context) {
   return -1;
 }
 
-int OnPilot(BatchJob& job, OptionContext&) {
-  if (!job.valueText.empty()) job.pilotName = job.valueText.substr(0, kPilotNameMax);
+int OnPilot(BatchJob& job, OptionContext& context) {
+  if (CheckLength(job, context, kPilotNameMax) != 0) return -1;
+  if (!job.valueText.empty()) job.pilotName = job.valueText;
   return 0;
 }
 
-int OnId(BatchJob& job, OptionContext&) {
-  if (!job.valueText.empty()) job.gliderId = job.valueText.substr(0, kGliderIdMax);
+int OnId(BatchJob& job, OptionContext& context) {
+  if (CheckLength(job, context, kGliderIdMax) != 0) return -1;
+  if (!job.valueText.empty()) job.gliderId = job.valueText;
   return 0;
 }
 
@@ -203,7 +220,8 @@ int OnCompDir(BatchJob& job, OptionContext& context) {
     Fail(context.ui, "Missing competition directory name");
     return -1;
   }
-  job.competitionDirectory = job.valueText.substr(0, kCompetitionDirectoryMax);
+  if (CheckLength(job, context, kCompetitionDirectoryMax) != 0) return -1;
+  job.competitionDirectory = job.valueText;
   return 0;
 }
 
@@ -214,10 +232,14 @@ int OnCompFs(BatchJob& job, OptionContext& context) {
   }
   if (!context.seams.readPilotList) {
     Fail(context.ui, "Pilot lists are not yet supported");
+    context.workFailed = true;
     return -1;
   }
   // The reader has shown its own message on a failure.
-  if (context.seams.readPilotList(job.valueText) < 0) return -1;
+  if (context.seams.readPilotList(job.valueText) < 0) {
+    context.workFailed = true;
+    return -1;
+  }
   context.pilotListRead = true;
   return 0;
 }
@@ -251,7 +273,8 @@ int OnNotify(BatchJob& job, OptionContext& context) {
     Fail(context.ui, "Missing window class name");
     return -1;
   }
-  job.notifyClass = job.valueText.substr(0, kNotifyClassMax);
+  if (CheckLength(job, context, kNotifyClassMax) != 0) return -1;
+  job.notifyClass = job.valueText;
   job.notifyPath = context.seams.resolveNotifyPath
                        ? context.seams.resolveNotifyPath(job.notifyClass)
                        : job.notifyClass;
@@ -347,6 +370,48 @@ constexpr std::array<Keyword, 37> kKeywords = {{
     {"POSY", OnPosY},
 }};
 
+const Keyword* FindKeyword(std::string_view key) {
+  for (const Keyword& keyword : kKeywords) {
+    if (keyword.key == key) return &keyword;
+  }
+  return nullptr;
+}
+
+// The key of the text's first token as the tokenizer stores it: upper
+// case, cut to its room, ended by a blank or "=".
+std::string FirstKey(std::string_view text) {
+  BatchJob scratch;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    const char c = i < text.size() ? text[i] : '\0';
+    if (TokenizerStep(scratch, c) != kTokenConsumed || scratch.tokenizerState != 1) break;
+  }
+  return scratch.keyText;
+}
+
+// A text that begins with "/" and is no keyword of the grammar, naming an
+// existing file: an absolute path passed as the file to open.
+bool IsAbsoluteFileToOpen(std::string_view text, const ParseSeams& seams) {
+  if (text.empty() || text.front() != '/' || !seams.existingFile) return false;
+  if (FindKeyword(FirstKey(text)) != nullptr) return false;
+  return seams.existingFile(std::string(text));
+}
+
+// The file to open of a line without keywords: job type 10, GPS code 0.
+ParseResult FileToOpen(std::string_view text, ui::MessageBoxes& ui, std::unique_ptr<BatchJob> job) {
+  ParseResult result;
+  if (text.size() > kFilePathMax) {
+    Fail(ui, "Too long file name (at most " + std::to_string(kFilePathMax) + " characters)");
+    result.status = -1;
+    result.exitCode = kExitLineError;
+    return result;
+  }
+  job->filePath = std::string(text);
+  job->jobType = kJobOpenFile;
+  job->gpsCode = kGpsGarmin;
+  result.job = std::move(job);
+  return result;
+}
+
 // One row of the job check: the GPS codes a job type allows.
 struct JobCheck {
   std::uint32_t jobTypes;  // bit n: job type n
@@ -391,6 +456,7 @@ int TokenizerStep(BatchJob& job, char c) {
       if (c == '/') {
         job.keyText.clear();
         job.valueText.clear();
+        job.valueTooLong = false;
         job.characterCount = 0;
         job.tokenizerState = 1;
         return kTokenConsumed;
@@ -430,20 +496,28 @@ int TokenizerStep(BatchJob& job, char c) {
     default:
       return kTokenError;
   }
-  // States 2 and 3: a value character.
+  // States 2 and 3: a value character. One past the room is not stored
+  // and makes the value too long.
   if (job.valueText.size() < kValueTextMax) {
     job.valueText.push_back(c);
     job.characterCount = static_cast<std::int32_t>(job.valueText.size());
+  } else {
+    job.valueTooLong = true;
   }
   return kTokenConsumed;
 }
 
 int HandleOption(BatchJob& job, OptionContext& context) {
-  for (const Keyword& keyword : kKeywords) {
-    if (keyword.key == job.keyText) return keyword.handler(job, context);
+  const Keyword* keyword = FindKeyword(job.keyText);
+  if (keyword == nullptr) {
+    Fail(context.ui, "Unrecognized command");
+    return -1;
   }
-  Fail(context.ui, "Unrecognized command");
-  return -1;
+  if (job.valueTooLong) {
+    FailTooLong(context.ui, job.keyText, kValueTextMax);
+    return -1;
+  }
+  return keyword->handler(job, context);
 }
 
 std::optional<std::string_view> CheckJob(const BatchJob& job) {
@@ -516,32 +590,32 @@ ParseResult ParseCommandLine(std::string_view text, ui::MessageBoxes& ui, const 
     text = text.substr(0, nul);
   }
   if (text.empty()) return result;
+  // Every stop below is an error of the line unless said otherwise.
+  auto stop = [&result](int exitCode = kExitLineError) -> ParseResult {
+    result.status = -1;
+    result.exitCode = exitCode;
+    return std::move(result);
+  };
 
   std::unique_ptr<BatchJob> job;
   try {
     job = std::make_unique<BatchJob>();
   } catch (const std::bad_alloc&) {
     Fail(ui, "Memory allocation error");
-    result.status = -1;
-    return result;
+    return stop(kExitJobFailed);
   }
 
   if (text.front() == '"') {
     const std::size_t close = text.find('"', 1);
     if (close == std::string_view::npos) {
       Fail(ui, "Bad double apostrophe (\") balance");
-      result.status = -1;
-      return result;
+      return stop();
     }
     text = text.substr(1, close - 1);
   }
 
-  if (text.empty() || text.front() != '/') {
-    job->filePath = std::string(text.substr(0, kFilePathMax));
-    job->jobType = kJobOpenFile;
-    job->gpsCode = kGpsGarmin;
-    result.job = std::move(job);
-    return result;
+  if (text.empty() || text.front() != '/' || IsAbsoluteFileToOpen(text, seams)) {
+    return FileToOpen(text, ui, std::move(job));
   }
 
   OptionContext context{ui, seams, std::nullopt, false};
@@ -550,19 +624,16 @@ ParseResult ParseCommandLine(std::string_view text, ui::MessageBoxes& ui, const 
     const int step = TokenizerStep(*job, c);
     if (step == kTokenError) {
       Fail(ui, "Error at position " + std::to_string(i + 1));
-      result.status = -1;
-      return result;
+      return stop();
     }
     if (step == kTokenComplete && HandleOption(*job, context) < 0) {
-      result.status = -1;
-      return result;
+      return stop(context.workFailed ? kExitJobFailed : kExitLineError);
     }
   }
 
   if (const std::optional<std::string_view> message = CheckJob(*job)) {
     Fail(ui, std::string(*message));
-    result.status = -1;
-    return result;
+    return stop();
   }
 
   if (job->jobType == kJobCompetition) {
@@ -573,23 +644,39 @@ ParseResult ParseCommandLine(std::string_view text, ui::MessageBoxes& ui, const 
     }
   }
 
-  // The conversions are done here and end the program, whatever they give.
+  // The conversions are done here and end the program; their result is
+  // the exit code.
   if (job->jobType == kJobIgcToKml || job->jobType == kJobDatToKml) {
     const bool igc = job->jobType == kJobIgcToKml;
     const auto& convert = igc ? seams.convertIgcToKml : seams.convertDatToKml;
-    if (convert) {
-      convert(*job);
-    } else {
+    if (!convert) {
       Fail(ui, igc ? "IGC to KML conversion is not yet supported"
                    : "DAT to KML conversion is not yet supported");
+      return stop(kExitJobFailed);
     }
-    result.status = -1;
-    return result;
+    return stop(convert(*job) < 0 ? kExitJobFailed : kExitDone);
   }
 
   result.job = std::move(job);
   result.sendLogInterval = context.sendLogInterval;
   return result;
+}
+
+bool AsksForHiddenWindow(std::string_view text) {
+  if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+    text = text.substr(0, nul);
+  }
+  if (text.empty() || text.front() != '/') return false;
+  BatchJob scratch;
+  bool hidden = false;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    const char c = i < text.size() ? text[i] : '\0';
+    // A stray character does not hide a later /WIN=0: the scan goes on.
+    if (TokenizerStep(scratch, c) == kTokenComplete && scratch.keyText == "WIN") {
+      hidden = scratch.valueText == "0";
+    }
+  }
+  return hidden;
 }
 
 std::string JoinArguments(std::span<const std::string> arguments) {

@@ -43,6 +43,10 @@ struct ParseSeams {
   // conversion is not yet supported".
   std::function<int(const BatchJob& job)> convertIgcToKml;
   std::function<int(const BatchJob& job)> convertDatToKml;
+  // Whether a path names an existing file (not a folder): a line that is
+  // one absolute path and no keyword opens that file. Not supplied: such a
+  // line is read as keywords.
+  std::function<bool(const std::string& path)> existingFile;
   // NOTIFY: the socket path a name resolves to, and whether a listener
   // accepts a connection there. Not supplied: the name itself, and no
   // listener.
@@ -50,10 +54,16 @@ struct ParseSeams {
   std::function<bool(const std::string& path)> notifyListenerExists;
 };
 
+// Exit codes of a line that ends the program in the parse.
+inline constexpr int kExitDone = 0;  // a conversion done
+inline constexpr int kExitJobFailed = 1;  // work of the parse failed (a file, a conversion)
+inline constexpr int kExitLineError = 2;  // the line breaks the grammar or the job table
+
 struct ParseResult {
   // 0: go on (with the job, or as an interactive program without one);
-  // -1: end the program at once (exit code 0). The message has been shown.
+  // -1: end the program at once with exitCode. The message has been shown.
   int status = 0;
+  int exitCode = kExitDone;
   std::unique_ptr<BatchJob> job;  // null without a job, and always on -1
   // The SENDLOG interval in seconds when the line gave one; the shell keeps
   // it as a program-wide setting, not in the job.
@@ -63,6 +73,11 @@ struct ParseResult {
 // Parses the command-line text (without the program name).
 ParseResult ParseCommandLine(std::string_view text, ui::MessageBoxes& ui,
                              const ParseSeams& seams = {});
+
+// Whether the line asks for a hidden window (a /WIN=0 token, the last WIN
+// counting), read without running any option: the parse's own messages then
+// go where a hidden run's go.
+bool AsksForHiddenWindow(std::string_view text);
 
 // The command-line text made of the arguments after the program name:
 // joined with one blank; an argument that holds a blank and no double quote
@@ -85,6 +100,7 @@ struct OptionContext {
   const ParseSeams& seams;
   std::optional<std::uint32_t> sendLogInterval;
   bool pilotListRead = false;  // a COMP_FS read succeeded
+  bool workFailed = false;  // the option failed at its work, not at the line
 };
 
 // Applies the complete token in the job's key and value text; 0, or -1

@@ -32,7 +32,6 @@ std::string ReplaceDateToken(std::string_view path, const core::CalendarTime& da
     std::snprintf(digits, sizeof digits, "%d%02d%02d", date.year, date.month, date.day);
     result.replace(at, 5, digits);
   }
-  if (result.size() > kBatchPathMax) result.resize(kBatchPathMax);
   return result;
 }
 

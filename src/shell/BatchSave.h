@@ -13,14 +13,15 @@
 #include <string_view>
 
 #include "core/GpsTime.h"
+#include "core/PathLimit.h"
 #include "ui/Ui.h"
 
 namespace logvane::shell {
 
-// The longest path a job writes to.
-inline constexpr std::size_t kBatchPathMax = 259;
+// The longest path a job writes to: the system's path limit.
+inline constexpr std::size_t kBatchPathMax = core::kPathMax;
 // Path and automatic IGC name together must stay below this.
-inline constexpr std::size_t kIgcPathLimit = 260;
+inline constexpr std::size_t kIgcPathLimit = core::kPathMax + 1;
 inline constexpr std::int32_t kMaxFlightNumber = 35;
 
 // The maker part of the automatic IGC names: the instrument's own text
@@ -31,7 +32,8 @@ inline constexpr char kOwnIgcMaker[] = "xlv";
 inline constexpr char kSaveIgcCaption[] = "Save IGC log";
 
 // Replaces the first "$date" by the date as eight digits (year, month,
-// day); the result is cut to kBatchPathMax characters.
+// day). The result is never cut: a path longer than kBatchPathMax is
+// refused where it is written.
 std::string ReplaceDateToken(std::string_view path, const core::CalendarTime& date);
 
 // A path ending with "/" names a folder: the automatic name is appended.

@@ -1,5 +1,8 @@
 #include "shell/ProgramStart.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <iostream>
 
 #include "cmdline/CommandLine.h"
@@ -10,14 +13,62 @@
 
 namespace logvane::shell {
 
+namespace {
+
+constexpr const char kUsage[] =
+    "Usage: logvane                      open the main window\n"
+    "       logvane FILE                 open a track log file in the main window\n"
+    "       logvane /KEYWORD[=value]...  run one batch job\n"
+    "       logvane --help | --version\n"
+    "\n"
+    "Jobs: /KML_LOG=file /OZI_LOG=file /RD_LOG=file /IGC_LOG=folder/ /MPS_LOG=file\n"
+    "      /RD_WPT=file /RD_GEO_WPT=file /WR_WPT=file /WR_WPT2=file /WR_CTR=file\n"
+    "      /IGC2KML=file /DAT2KML=file /LOGFILE=file /COMP_LOG=KML|IGC /USERNAME=name\n"
+    "Options: /GPS=instrument /COM=n /USB /PILOT=name /ID=glider /EXIT /OVERWRITE\n"
+    "      /WIN=0|1|2 /NOTIFY=name /SESSION=n /SENDLOG=seconds /POSX=x /POSY=y\n"
+    "      /COMP_DIR=folder /COMP_FS=file /COMP_SPECIAL /COMPID=n /CIVLID=n\n"
+    "      /FILTER=YYYYMMDDhhmmss /NOSPLIT /NOCHECK /PWROFF\n"
+    "Instruments: GARMIN MLR TOPNAV LOGIT IQCOMPEO GRAVITER MAGELLAN XCTRAINER XCT_MXP\n"
+    "      FLYMASTER DSX MLRC IQBASIC MTK\n"
+    "\n"
+    "A value with blanks is quoted: /KML_LOG=\"my flight.kml\". /WIN=0 runs without a\n"
+    "window. Exit code: 0 when the job was done, 1 when it failed, 2 for a command\n"
+    "line that is not understood.\n";
+
+bool ExistingFile(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+std::optional<int> PrintInformation(std::span<const std::string> arguments, std::ostream& out) {
+  if (arguments.empty()) return std::nullopt;
+  if (arguments.front() == "--help") {
+    out << kUsage;
+    return 0;
+  }
+  if (arguments.front() == "--version") {
+    char version[32];
+    std::snprintf(version, sizeof version, "Logvane %d.%02d\n", kProgramVersion / 100,
+                  kProgramVersion % 100);
+    out << version;
+    return 0;
+  }
+  return std::nullopt;
+}
+
 int ProgramStart(std::span<const std::string> arguments, FrontEnd& frontEnd) {
   cmdline::ParseSeams seams;
   seams.resolveNotifyPath = platform::ResolveNotifyPath;
   seams.notifyListenerExists = platform::NotifyListenerExists;
+  seams.existingFile = ExistingFile;
 
   const std::string commandLine = cmdline::JoinArguments(arguments);
-  cmdline::ParseResult parsed = cmdline::ParseCommandLine(commandLine, frontEnd.ui(), seams);
-  if (parsed.status < 0) return 0;  // the parse has told the user why
+  const bool hiddenParse = cmdline::AsksForHiddenWindow(commandLine) || !frontEnd.hasWindow();
+  ui::MessageBoxes& parseUi = hiddenParse ? frontEnd.headlessUi() : frontEnd.ui();
+  cmdline::ParseResult parsed = cmdline::ParseCommandLine(commandLine, parseUi, seams);
+  if (parsed.status < 0) return parsed.exitCode;  // the parse has told the user why
   if (parsed.job) {
     const bool headless = parsed.job->windowMode == cmdline::kWindowHidden || !frontEnd.hasWindow();
     return RunBatchJob(*parsed.job, parsed.sendLogInterval.value_or(0), frontEnd, headless);

@@ -4,6 +4,8 @@
 // batch run with one. Returns the process exit code.
 
 #include <cstdint>
+#include <optional>
+#include <ostream>
 #include <span>
 #include <string>
 
@@ -32,8 +34,14 @@ class FrontEnd {
   virtual void showWindow() {}
 };
 
+// "--help" or "--version" as the first argument: prints the usage or the
+// version to out and gives the exit code 0. Nothing for any other line.
+std::optional<int> PrintInformation(std::span<const std::string> arguments, std::ostream& out);
+
 // arguments: the program's arguments after its name. Messages of the parse
-// go through the front end's Ui.
+// go through the front end's Ui, or its headless one when the line asks for
+// a hidden window (/WIN=0) or there is no window: nothing then waits for a
+// click. A line the grammar refuses ends the program with 2.
 int ProgramStart(std::span<const std::string> arguments, FrontEnd& frontEnd);
 
 // Runs a parsed batch job (shell/BatchRun.h); gives the exit code. A hidden

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "core/PathLimit.h"
 #include "formats/files/ReplacementFile.h"
 #include "platform/SettingsFile.h"
 
@@ -12,8 +13,11 @@ namespace {
 constexpr SettingType T = SettingType::Text;
 constexpr SettingType N = SettingType::Number;
 
+// Paths and port names take up to the system's path limit, terminator included.
+constexpr std::size_t kPathRoom = core::kPathMax + 1;
+
 // Folder rows default to the home directory.
-constexpr SettingRow Folder(std::string_view name) { return {name, T, 260, "", 0, true}; }
+constexpr SettingRow Folder(std::string_view name) { return {name, T, kPathRoom, "", 0, true}; }
 constexpr SettingRow Text(std::string_view name, std::size_t size, std::string_view value) {
   return {name, T, size, value, 0, false};
 }
@@ -32,7 +36,7 @@ constexpr std::array<SettingRow, kSettingCount> kRows = {{
     Folder("CtrDir"),
     Folder("TraceDir"),
     Text("Baudrate", 10, "9600"),
-    Text("PortName", 80, "/dev/ttyUSB0"),
+    Text("PortName", kPathRoom, "/dev/ttyUSB0"),
     Number("Port", 1),
     Number("LogFilter", 1),
     Number("LogExportExt", 1),
@@ -170,7 +174,8 @@ Settings::Settings() {
   loaded_ = current_;
 }
 
-void Settings::fillFrom(std::string_view fileText) {
+std::vector<std::string_view> Settings::fillFrom(std::string_view fileText) {
+  std::vector<std::string_view> tooLong;
   std::array<bool, kSettingCount> seen{};
   for (std::string_view line : Lines(fileText)) {
     Line parts;
@@ -185,13 +190,28 @@ void Settings::fillFrom(std::string_view fileText) {
     }
     seen[row] = true;
     if (kRows[row].type == SettingType::Text) {
-      // The room holds the terminator; a longer value is ignored.
-      if (parts.value.size() + 1 <= kRows[row].size) loaded_[row].text.assign(parts.value);
+      // The room holds the terminator; a longer value is refused whole.
+      if (parts.value.size() + 1 <= kRows[row].size) {
+        loaded_[row].text.assign(parts.value);
+      } else {
+        tooLong.push_back(kRows[row].name);
+      }
     } else if (const std::optional<std::uint32_t> value = ParseNumber(parts.value)) {
       loaded_[row].number = *value;
     }
   }
   current_ = loaded_;
+  return tooLong;
+}
+
+void Settings::fillFromFile(ui::MessageBoxes& ui, const std::string& path, std::string_view fileText) {
+  for (const std::string_view name : fillFrom(fileText)) {
+    const SettingRow& row = kRows[static_cast<std::size_t>(*FindSetting(name))];
+    ui::ShowError(ui,
+                  "Too long value of " + std::string(name) + " in " + path + " (at most " +
+                      std::to_string(row.size - 1) + " characters): the default is used",
+                  std::string(kSettingsCaption));
+  }
 }
 
 void Settings::load(ui::MessageBoxes& ui, const SettingsLocation& location) {
@@ -206,14 +226,14 @@ void Settings::load(ui::MessageBoxes& ui, const SettingsLocation& location) {
   }
   open_ = true;
   if (user.status == platform::FileReadStatus::Ok) {
-    fillFrom(user.text);
+    fillFromFile(ui, userFile_, user.text);
     return;
   }
   created_ = true;
   for (const std::string& path : location.machineFiles) {
     const platform::FileReadResult machine = platform::ReadSettingsFile(path);
     if (machine.status == platform::FileReadStatus::Ok) {
-      fillFrom(machine.text);
+      fillFromFile(ui, path, machine.text);
       return;
     }
   }

@@ -75,6 +75,8 @@ enum class SettingId : int {
 
 inline constexpr std::size_t kSettingCount = 44;
 
+inline constexpr std::string_view kSettingsCaption = "Settings";
+
 struct SettingRow {
   std::string_view name;
   SettingType type;
@@ -109,8 +111,9 @@ class Settings {
   // read, else the defaults, and the whole table is written at save time.
   // A user file that cannot be read is reported ("Registry access error"
   // with the system's reason); the run goes on with the defaults and
-  // nothing is written at the end. A value that is missing, malformed or
-  // longer than its row's room keeps the default.
+  // nothing is written at the end. A value that is missing or malformed
+  // keeps the default; a text longer than its row's room keeps it too, and
+  // is reported by name (caption "Settings"): it is never cut.
   void load(ui::MessageBoxes& ui, const SettingsLocation& location = SettingsLocation::Standard());
 
   // Writes the values that differ from the loaded copies (every value on a
@@ -142,7 +145,11 @@ class Settings {
     friend bool operator==(const Value&, const Value&) = default;
   };
 
-  void fillFrom(std::string_view fileText);
+  // Takes the rows of a file's text; gives the names of the text rows
+  // whose values were longer than their room (those keep the default).
+  std::vector<std::string_view> fillFrom(std::string_view fileText);
+  // fillFrom, and one message per refused row.
+  void fillFromFile(ui::MessageBoxes& ui, const std::string& path, std::string_view fileText);
   std::string formatRow(std::size_t row) const;
 
   std::array<Value, kSettingCount> current_;

@@ -100,7 +100,8 @@ void Check(const std::vector<Case>& cases) {
   }
 }
 
-// Every message of the grammar ends the program with exit code 0.
+// Every message of the grammar ends the program with exit code 2; a line
+// whose work needs a part the program does not have yet ends with 1.
 TEST(LogvaneCommandLine, EveryParseMessage) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> table = {
       {{"/KML_LOG="}, "Missing log file name"},
@@ -151,20 +152,23 @@ TEST(LogvaneCommandLine, EveryParseMessage) {
       {{"/DAT2KML=track.dat"}, "DAT to KML conversion is not yet supported"},
   };
   std::vector<Case> cases;
-  for (const auto& [arguments, message] : table) cases.push_back({arguments, Parsing(message), 0});
+  for (const auto& [arguments, message] : table) {
+    const bool missingPart = message.find("not yet supported") != std::string::npos;
+    cases.push_back({arguments, Parsing(message), missingPart ? 1 : 2});
+  }
   Check(cases);
 }
 
 // Positions count in the arguments joined with one blank, quotes included.
 TEST(LogvaneCommandLine, ErrorPositionsCountInTheJoinedText) {
   Check({
-      {{"/KML_LOG=a.kml", "x"}, Parsing("Error at position 16"), 0},
+      {{"/KML_LOG=a.kml", "x"}, Parsing("Error at position 16"), 2},
       // Quoted on the way: /KML_LOG="my flight.kml" x
-      {{"/KML_LOG=my flight.kml", "x"}, Parsing("Error at position 26"), 0},
-      {{"/EXIT", "", "y"}, Parsing("Error at position 8"), 0},
-      {{"/PILOT=a", "b=c"}, Parsing("Error at position 10"), 0},
+      {{"/KML_LOG=my flight.kml", "x"}, Parsing("Error at position 26"), 2},
+      {{"/EXIT", "", "y"}, Parsing("Error at position 8"), 2},
+      {{"/PILOT=a", "b=c"}, Parsing("Error at position 10"), 2},
       // Counted after the leading quote of a quoted first argument.
-      {{"\"/KML_LOG=a.kml x\""}, Parsing("Error at position 16"), 0},
+      {{"\"/KML_LOG=a.kml x\""}, Parsing("Error at position 16"), 2},
   });
 }
 
@@ -198,6 +202,44 @@ TEST(LogvaneCommandLine, AcceptedJobs) {
     // A job that cannot start ends the run with 0, as a parse error does.
     EXPECT_EQ(run.exitCode, 0) << Describe(arguments);
   }
+}
+
+// Values are never cut: one longer than its room is refused by name.
+TEST(LogvaneCommandLine, TooLongValuesAreRefusedByName) {
+  const std::string tooLong(4096, 'x');
+  Check({
+      {{"/IGC_LOG=" + tooLong, "/EXIT", "/WIN=0"},
+       Parsing("Too long value of IGC_LOG (at most 4095 characters)"), 2},
+      {{"/PILOT=" + std::string(81, 'p'), "/KML_LOG=a.kml"},
+       Parsing("Too long value of PILOT (at most 80 characters)"), 2},
+      {{"/ID=" + std::string(21, 'g'), "/KML_LOG=a.kml"},
+       Parsing("Too long value of ID (at most 20 characters)"), 2},
+  });
+}
+
+// The habits of Linux programs: --help and --version, and a file manager's
+// "Open with", which passes an absolute path.
+TEST(LogvaneCommandLine, HelpVersionAndAbsolutePaths) {
+  for (const std::string option : {"--help", "--version"}) {
+    const auto run = RunProgram({option});
+    EXPECT_EQ(run.exitCode, 0) << option;
+    EXPECT_EQ(run.err, "") << option;
+    if (option == "--version") {
+      EXPECT_EQ(run.out, "Logvane 4.43\n");
+    } else {
+      EXPECT_TRUE(run.out.starts_with("Usage: logvane")) << run.out;
+      EXPECT_NE(run.out.find("/IGC_LOG=folder/"), std::string::npos) << run.out;
+    }
+  }
+  const std::string flight = std::string(LOGVANE_SHARED_DATA) + "/igc/AshleyS-2022-07-16.igc";
+  ASSERT_EQ(flight.front(), '/');
+  // The file opens as /LOGFILE= opens it: quietly, without a window here.
+  Check({
+      {{flight}, "", 0},
+      {{"/LOGFILE=" + flight}, "", 0},
+      {{"/no/such/flight.igc"}, Parsing("Unrecognized command"), 2},
+      {{"/tmp"}, Parsing("Unrecognized command"), 2},  // a folder is no file to open
+  });
 }
 
 // Without a job the window opens; the tests run without a display.

@@ -84,7 +84,7 @@ struct TokenizerCase {
 };
 
 TEST(Tokenizer, FollowsTheStateTable) {
-  const std::string longValue(300, 'v');
+  const std::string longValue(kValueTextMax + 40, 'v');
   const std::vector<TokenizerCase> cases = {
       {"/a=b", {{"A", "b"}}, -1},
       {"/kml_log=A.Kml", {{"KML_LOG", "A.Kml"}}, -1},
@@ -94,8 +94,9 @@ TEST(Tokenizer, FollowsTheStateTable) {
       {"/k=\"runs to the end", {{"K", "runs to the end"}}, -1},
       {"/k=\"\"", {{"K", ""}}, -1},
       {"/abcdefghijklmnopqrstu=1", {{"ABCDEFGHIJKLMNOP", "1"}}, -1},  // key cut at 16
-      {"/k=" + longValue, {{"K", std::string(260, 'v')}}, -1},  // value cut at 260
-      {"/k=\"" + longValue + "\"", {{"K", std::string(260, 'v')}}, -1},
+      // Past its room a value is not stored (and is then refused).
+      {"/k=" + longValue, {{"K", std::string(kValueTextMax, 'v')}}, -1},
+      {"/k=\"" + longValue + "\"", {{"K", std::string(kValueTextMax, 'v')}}, -1},
       {"/a/b=c", {{"A/B", "c"}}, -1},
       {"/k==v", {{"K", "=v"}}, -1},
       {"/k=\tv", {{"K", "\tv"}}, -1},  // only the blank separates
@@ -258,7 +259,7 @@ TEST(ParseCommandLine, TextWithoutSlashIsAFileToOpen) {
       {"\"my flight.igc\" whatever follows", "my flight.igc"},
       {"x /KML_LOG=a.kml", "x /KML_LOG=a.kml"},  // no further checks
       {"\"\"", ""},
-      {std::string(300, 'f'), std::string(260, 'f')},
+      {std::string(kFilePathMax, 'f'), std::string(kFilePathMax, 'f')},
   };
   for (const Case& c : cases) {
     const BatchJob job = Accept(c.text);
@@ -337,6 +338,16 @@ TEST(ParseCommandLine, EveryMessageOfTheGrammar) {
       {"/", "Unrecognized command"},
       {"/KML_LOG_EXTRA_LONG_KEY=a.kml", "Unrecognized command"},
       {"/OVERWRITEOVERWRITE", "Unrecognized command"},  // cut to 16, then no match
+      // A value longer than its room is refused, naming its keyword.
+      {"/IGC_LOG=" + std::string(kValueTextMax, 'd') + "/", "Too long value of IGC_LOG (at most 4095 characters)"},
+      {"/KML_LOG=\"" + std::string(kValueTextMax + 1, 'k') + "\"",
+       "Too long value of KML_LOG (at most 4095 characters)"},
+      {"/FOO=" + std::string(kValueTextMax + 1, 'x'), "Unrecognized command"},
+      {"/PILOT=" + std::string(81, 'p') + " /KML_LOG=a.kml", "Too long value of PILOT (at most 80 characters)"},
+      {"/USERNAME=" + std::string(81, 'u') + " /GPS=FLYMASTER", "Too long value of USERNAME (at most 80 characters)"},
+      {"/ID=" + std::string(21, 'g') + " /KML_LOG=a.kml", "Too long value of ID (at most 20 characters)"},
+      {"/NOTIFY=" + std::string(257, 'n') + " /KML_LOG=a.kml", "Too long value of NOTIFY (at most 256 characters)"},
+      {std::string(kFilePathMax + 1, 'f'), "Too long file name (at most 4095 characters)"},
       // The tokenizer and the quoting.
       {"/KML_LOG=a.kml x", "Error at position 16"},
       {"/KML_LOG=\"a b\"c", "Error at position 15"},
@@ -364,7 +375,50 @@ TEST(ParseCommandLine, EveryMessageOfTheGrammar) {
     EXPECT_FALSE(parsed.result.job) << c.text;
     EXPECT_EQ(parsed.texts(), std::vector<std::string>{c.message}) << c.text;
     EXPECT_EQ(parsed.printed, "Parsing command line: " + c.message + "\n") << c.text;
+    // A line the program cannot do for want of a part is a failed job; any
+    // other refusal is an error of the line.
+    const bool missingPart = c.message.find("not yet supported") != std::string::npos;
+    EXPECT_EQ(parsed.result.exitCode, missingPart ? kExitJobFailed : kExitLineError) << c.text;
   }
+}
+
+// A line that is one absolute path of an existing file, and no keyword,
+// opens that file; keywords keep their meaning whatever exists.
+TEST(ParseCommandLine, AbsolutePathOfAnExistingFileIsAFileToOpen) {
+  ParseSeams seams;
+  std::vector<std::string> asked;
+  seams.existingFile = [&asked](const std::string& path) {
+    asked.push_back(path);
+    return path == "/home/pilot/flight.igc" || path == "/home/pilot/my flight.igc" ||
+           path == "/EXIT" || path == "/LOGFILE=a.igc";
+  };
+  for (const std::string path : {"/home/pilot/flight.igc", "/home/pilot/my flight.igc"}) {
+    const BatchJob job = Accept(path, seams);
+    EXPECT_EQ(job.jobType, kJobOpenFile) << path;
+    EXPECT_EQ(job.filePath, path);
+    // Quoted as the arguments are joined when the path holds a blank.
+    EXPECT_EQ(Accept("\"" + path + "\"", seams).filePath, path);
+  }
+  asked.clear();
+  EXPECT_EQ(Parse("/EXIT", seams).texts(), std::vector<std::string>{"Bad command/value combination"});
+  EXPECT_EQ(Accept("/LOGFILE=a.igc", seams).filePath, "a.igc");
+  EXPECT_TRUE(asked.empty()) << "a keyword line is never taken for a file";
+  EXPECT_EQ(Parse("/home/pilot/missing.igc", seams).texts(),
+            std::vector<std::string>{"Unrecognized command"});
+  EXPECT_EQ(Parse("/home/pilot/flight.igc /EXIT", seams).texts(),
+            std::vector<std::string>{"Unrecognized command"});
+}
+
+TEST(ParseCommandLine, AsksForHiddenWindow) {
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"/WIN=0 /KML_LOG=a.kml", true},   {"/KML_LOG=a.kml /win=0", true},
+      {"/FOO /WIN=0", true},             {"/KML_LOG=a.kml x /WIN=0", true},
+      {"/WIN=\"0\" /EXIT", true},         {"/WIN=0 /WIN=2", false},
+      {"/WIN=1 /KML_LOG=a.kml", false},  {"/WIN=00", false},
+      {"/WINDOW=0", false},              {"flight.igc /WIN=0", false},
+      {"", false},
+  };
+  for (const auto& [text, hidden] : cases) EXPECT_EQ(AsksForHiddenWindow(text), hidden) << text;
 }
 
 TEST(ParseCommandLine, FirstFailureEndsTheParse) {
@@ -400,9 +454,9 @@ TEST(ParseCommandLine, Options) {
        [](const BatchJob& j) { EXPECT_EQ(j.pilotName, "Hans Muster"); }},
       {"/PILOT=Hans /PILOT= /KML_LOG=a.kml",
        [](const BatchJob& j) { EXPECT_EQ(j.pilotName, "Hans"); }},
-      {"/PILOT=" + std::string(100, 'p') + " /KML_LOG=a.kml",
+      {"/PILOT=" + std::string(80, 'p') + " /KML_LOG=a.kml",
        [](const BatchJob& j) { EXPECT_EQ(j.pilotName, std::string(80, 'p')); }},
-      {"/ID=" + std::string(30, 'g') + " /KML_LOG=a.kml",
+      {"/ID=" + std::string(20, 'g') + " /KML_LOG=a.kml",
        [](const BatchJob& j) { EXPECT_EQ(j.gliderId, std::string(20, 'g')); }},
       {"/ID=G1 /ID= /KML_LOG=a.kml", [](const BatchJob& j) { EXPECT_EQ(j.gliderId, "G1"); }},
       {"/EXIT /OVERWRITE /COMP_SPECIAL /NOSPLIT /NOCHECK /PWROFF /KML_LOG=a.kml",
@@ -486,7 +540,9 @@ TEST(ParseCommandLine, JobKeywords) {
       {"/GPS=IQCOMPEO /WR_CTR=a.txt", 13, "a.txt"},
       {"/RD_GEO_WPT=w.geo", 15, "w.geo"},
       {"/KML_LOG=a.kml /MPS_LOG=b.mps", 4, "b.mps"},  // the last job keyword wins
-      {"/LOGFILE=" + std::string(300, 'l'), 10, std::string(260, 'l')},
+      {"/LOGFILE=" + std::string(300, 'l'), 10, std::string(300, 'l')},
+      {"/IGC_LOG=" + std::string(263, 'd') + "/", 3, std::string(263, 'd') + "/"},
+      {"/LOGFILE=" + std::string(kFilePathMax, 'l'), 10, std::string(kFilePathMax, 'l')},
   };
   for (const Case& c : cases) {
     const BatchJob job = Accept(c.text);
@@ -709,8 +765,8 @@ TEST(Seams, NotifyResolvesProbesAndTakesTheTick) {
   job = Accept("/NOTIFY=Caller /SESSION=77 /KML_LOG=a.kml", seams);
   EXPECT_EQ(job.notifyIdentifier(), 77u);
 
-  // The class name keeps 256 characters.
-  job = Accept("/NOTIFY=" + std::string(258, 'n') + " /KML_LOG=a.kml", seams);
+  // The class name takes 256 characters.
+  job = Accept("/NOTIFY=" + std::string(256, 'n') + " /KML_LOG=a.kml", seams);
   EXPECT_EQ(job.notifyClass, std::string(256, 'n'));
 
   // Without seams: the name is the path, and nobody listens.

@@ -281,3 +281,43 @@ TEST_F(BatchE2e, OverwriteFollowsALinkAndKeepsTheMode) {
                           std::filesystem::directory_iterator()),
             1);
 }
+
+// Paths and port names are never cut. An IGC folder of 264 characters gets
+// the flight inside it under its automatic name (not a file without
+// extension in the parent folder), and a port named through a long
+// /dev/serial/by-id style link is the port opened.
+TEST_F(BatchE2e, LongFolderAndPortNamesAreTakenWhole) {
+  startInstrument({}, {kCompeoFlight});
+  std::string longFolder = folder.file("out") + "/" + std::string(100, 'a') + "/" + std::string(100, 'b') + "/";
+  longFolder.insert(longFolder.size() - 1, std::string(264 - longFolder.size(), 'c'));
+  ASSERT_EQ(longFolder.size(), 264u);
+  std::filesystem::create_directories(longFolder);
+
+  const std::string pty = ReadAll(folder.file("config/logvane/settings.ini")).substr(9);
+  std::filesystem::create_directories(folder.file("serial/by-id"));
+  const std::string link =
+      folder.file("serial/by-id/usb-Brauniger_IQ-Compeo_Plus_0123456789ABCDEF0123456789ABCDEF-if00-port0");
+  ASSERT_GT(link.size(), 79u);
+  std::filesystem::create_symlink(pty.substr(0, pty.size() - 1), link);
+  setPort(link);
+
+  EXPECT_EQ(runLogvane({"/GPS=IQCOMPEO", "/IGC_LOG=" + longFolder, "/EXIT", "/WIN=0"}), 0) << errors;
+  EXPECT_EQ(errors, "");
+  const std::string expected = InstrumentIgcText(kCompeoFlight);
+  EXPECT_EQ(ReadAll(longFolder + AutomaticName(expected, 1)), expected);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(longFolder.substr(0, longFolder.rfind('/', longFolder.size() - 2))),
+                          std::filesystem::directory_iterator()),
+            1)
+      << "nothing beside the folder";
+}
+
+// A settings row longer than its room is refused by name, not cut.
+TEST_F(BatchE2e, TooLongSettingIsRefusedByName) {
+  WriteAll(folder.file("config/logvane/settings.ini"), "IgcPilotName=" + std::string(100, 'p') + "\n");
+  std::filesystem::create_directories(out());
+  runLogvane({"/GPS=IQCOMPEO", "/IGC_LOG=" + out(), "/EXIT", "/WIN=0"});
+  EXPECT_TRUE(errors.starts_with("Settings: Too long value of IgcPilotName in " +
+                                 folder.file("config/logvane/settings.ini") +
+                                 " (at most 79 characters): the default is used\n"))
+      << errors;
+}

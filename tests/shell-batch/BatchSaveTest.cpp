@@ -54,11 +54,9 @@ TEST(BatchSave, DateTokenIsReplacedOnce) {
       {"/logs/$DATE.kml", "/logs/$DATE.kml"},
   };
   for (const auto& c : cases) EXPECT_EQ(shell::ReplaceDateToken(c.path, date), c.expected) << c.path;
-  // The path moves right and stays within 259 characters.
+  // The path moves right and is never cut.
   const std::string longPath = std::string(250, 'a') + "$date" + ".kml";
-  const std::string replaced = shell::ReplaceDateToken(longPath, date);
-  EXPECT_EQ(replaced.size(), 259u);
-  EXPECT_EQ(replaced, std::string(250, 'a') + "20090704.");
+  EXPECT_EQ(shell::ReplaceDateToken(longPath, date), std::string(250, 'a') + "20090704.kml");
 }
 
 TEST(BatchSave, AutomaticIgcNames) {
@@ -131,8 +129,8 @@ TEST_F(BatchSaveTest, PlainNameThatExistsHasNoFreeNumber) {
 
 TEST_F(BatchSaveTest, IgcFailures) {
   const core::CalendarTime date = Date(2008, 9, 5);
-  // The automatic name would make the path reach 260 characters.
-  const std::string longFolder = "/" + std::string(234, 'a') + "/";
+  // The automatic name would make the path pass the system's path limit.
+  const std::string longFolder = "/" + std::string(core::kPathMax - 26, 'a') + "/";
   EXPECT_EQ(shell::WriteIgcJobFile(ui, longFolder, date, "xxx", "A1B", false, "x").status,
             shell::IgcSaveStatus::TooLong);
   // A folder that does not exist: no name can be made.

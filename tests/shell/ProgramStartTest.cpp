@@ -114,9 +114,22 @@ TEST_F(ProgramStartTest, WithoutDisplayItSaysSo) {
 TEST_F(ProgramStartTest, ParseMessagesGoThroughTheWindowsUi) {
   ScriptedFrontEnd frontEnd(true);
   const std::vector<std::string> arguments = {"/GPS=NOKIA", "/KML_LOG=a.kml"};
-  EXPECT_EQ(shell::ProgramStart(arguments, frontEnd), 0);
+  EXPECT_EQ(shell::ProgramStart(arguments, frontEnd), 2);
   EXPECT_EQ(frontEnd.windowErr.str(), "Parsing command line: Bad GPS type\n");
   EXPECT_EQ(frontEnd.runs, 0);
+}
+
+// A line with /WIN=0 never waits for a click, not even for its own errors,
+// wherever on the line the error is.
+TEST_F(ProgramStartTest, ParseMessagesOfAHiddenLineGoToStandardError) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"/WIN=0", "/GPS=NOKIA", "/KML_LOG=a.kml"},
+        std::vector<std::string>{"/GPS=NOKIA", "/KML_LOG=a.kml", "/WIN=0"}}) {
+    ScriptedFrontEnd frontEnd(true);
+    EXPECT_EQ(shell::ProgramStart(arguments, frontEnd), 2);
+    EXPECT_EQ(frontEnd.windowErr.str(), "");
+    EXPECT_EQ(frontEnd.headlessErr.str(), "Parsing command line: Bad GPS type\n");
+  }
 }
 
 // A hidden job runs without the window, even where one could open, and a

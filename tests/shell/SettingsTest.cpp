@@ -75,16 +75,16 @@ TEST(SettingsTable, RowsNamesTypesSizesAndDefaults) {
   const shell::SettingType T = shell::SettingType::Text;
   const shell::SettingType N = shell::SettingType::Number;
   const Expected table[] = {
-      {SettingId::PilotListName, T, 260, home, 0}, {SettingId::TraceDir, T, 260, home, 0},
-      {SettingId::Baudrate, T, 10, "9600", 0},     {SettingId::PortName, T, 80, "/dev/ttyUSB0", 0},
+      {SettingId::PilotListName, T, 4096, home, 0}, {SettingId::TraceDir, T, 4096, home, 0},
+      {SettingId::Baudrate, T, 10, "9600", 0},     {SettingId::PortName, T, 4096, "/dev/ttyUSB0", 0},
       {SettingId::Port, N, 4, "", 1},              {SettingId::LogFilter, N, 4, "", 1},
       {SettingId::WptImportExt, N, 4, "", 1},      {SettingId::CompTime, N, 4, "", 555674400},
       {SettingId::CompWptNNN, N, 4, "", 0},        {SettingId::CompMode, N, 4, "", 0},
       {SettingId::TrackGapTime, N, 4, "", 1200},   {SettingId::LoopFlightGap, N, 4, "", 800},
-      {SettingId::IgcDir, T, 260, home, 0},        {SettingId::IgcPilotName, T, 80, "None", 0},
+      {SettingId::IgcDir, T, 4096, home, 0},        {SettingId::IgcPilotName, T, 80, "None", 0},
       {SettingId::IgcFlightNo, T, 80, "1", 0},     {SettingId::IgcContestId, T, 80, "1", 0},
       {SettingId::IgcClass, T, 80, "None", 0},     {SettingId::IgcSaveMask, N, 4, "", 5},
-      {SettingId::IgcAddEnl, N, 4, "", 0},         {SettingId::OlcDir, T, 260, home, 0},
+      {SettingId::IgcAddEnl, N, 4, "", 0},         {SettingId::OlcDir, T, 4096, home, 0},
       {SettingId::OlcFirstName, T, 80, "", 0},     {SettingId::OlcRegion, T, 8, "", 0},
       {SettingId::OlcLongFileName, N, 4, "", 0},
   };
@@ -256,25 +256,31 @@ TEST(Settings, ExistingFileKeepsItsMode) {
   EXPECT_EQ(info.st_mode & 0777, 0640u);
 }
 
-// A value longer than its row's room is ignored and the default used; so
-// is a malformed number. The room holds the terminator.
+// A value longer than its row's room keeps the default and is reported by
+// name, never cut; a malformed number keeps the default silently. The room
+// holds the terminator; paths and port names take the system's path limit.
 TEST(Settings, ValuesThatDoNotFitKeepTheDefault) {
   struct Case {
     std::string line;
     SettingId id;
     std::string text;
     std::uint32_t number;
+    int refusedRoom = 0;  // a text too long for its room of this many characters
   };
-  const std::string long259(259, 'd');
+  const std::string longPath(4095, 'd');
+  const std::string byIdName =
+      "/dev/serial/by-id/usb-Brauniger_IQ-Compeo_Plus_0123456789ABCDEF0123456789-if00-port0";
   const Case cases[] = {
       {"OlcRegion=1234567", SettingId::OlcRegion, "1234567", 0},
-      {"OlcRegion=12345678", SettingId::OlcRegion, "", 0},
+      {"OlcRegion=12345678", SettingId::OlcRegion, "", 0, 7},
       {"Baudrate=123456789", SettingId::Baudrate, "123456789", 0},
-      {"Baudrate=1234567890", SettingId::Baudrate, "9600", 0},
+      {"Baudrate=1234567890", SettingId::Baudrate, "9600", 0, 9},
       {"IgcSite=" + std::string(79, 's'), SettingId::IgcSite, std::string(79, 's'), 0},
-      {"IgcSite=" + std::string(80, 's'), SettingId::IgcSite, "None", 0},
-      {"IgcDir=" + long259, SettingId::IgcDir, long259, 0},
-      {"IgcDir=" + long259 + "x", SettingId::IgcDir, platform::HomeDirectory(), 0},
+      {"IgcSite=" + std::string(80, 's'), SettingId::IgcSite, "None", 0, 79},
+      {"IgcDir=" + longPath, SettingId::IgcDir, longPath, 0},
+      {"IgcDir=" + longPath + "x", SettingId::IgcDir, platform::HomeDirectory(), 0, 4095},
+      {"PortName=" + byIdName, SettingId::PortName, byIdName, 0},
+      {"PortName=" + longPath + "x", SettingId::PortName, "/dev/ttyUSB0", 0, 4095},
       {"IgcSite=", SettingId::IgcSite, "", 0},
       {"IgcSite= two  blanks ", SettingId::IgcSite, " two  blanks ", 0},
       {"  igcsite = lower case", SettingId::IgcSite, " lower case", 0},
@@ -297,7 +303,15 @@ TEST(Settings, ValuesThatDoNotFitKeepTheDefault) {
     } else {
       EXPECT_EQ(settings.number(c.id), c.number) << c.line;
     }
-    EXPECT_TRUE(f.ui.messages().empty()) << "single values fall back silently";
+    if (c.refusedRoom > 0) {
+      const std::string name = c.line.substr(0, c.line.find('='));
+      ASSERT_EQ(f.ui.messages().size(), 1u) << name;
+      EXPECT_EQ(f.ui.messages()[0].caption, "Settings");
+      EXPECT_EQ(f.ui.messages()[0].text, "Too long value of " + name + " in " + f.user() + " (at most " +
+                                             std::to_string(c.refusedRoom) + " characters): the default is used");
+    } else {
+      EXPECT_TRUE(f.ui.messages().empty()) << c.line.substr(0, 40);
+    }
   }
 }
 
