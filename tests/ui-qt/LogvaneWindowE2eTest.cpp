@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -113,6 +114,34 @@ class VirtualDisplay {
   std::string name_;
 };
 
+// Runs the program to its end, or kills it after the limit: its standard
+// error and exit code (-1 when it had to be killed).
+std::pair<int, std::string> RunToEnd(const std::vector<std::string>& arguments,
+                                     const std::vector<std::string>& environment,
+                                     std::chrono::milliseconds limit) {
+  int err[2];
+  if (::pipe2(err, O_CLOEXEC) != 0) return {-1, ""};
+  const DevNull null;
+  const pid_t pid = Spawn(arguments, environment, null, err[1]);
+  ::close(err[1]);
+  std::string text;
+  const auto end = std::chrono::steady_clock::now() + limit;
+  bool open = pid > 0;
+  while (open && std::chrono::steady_clock::now() < end) {
+    pollfd entry{err[0], POLLIN, 0};
+    if (::poll(&entry, 1, 50) <= 0) continue;
+    char buffer[512];
+    const ssize_t n = ::read(err[0], buffer, sizeof buffer);
+    if (n <= 0) open = false;
+    else text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(err[0]);
+  if (pid <= 0) return {-1, text};
+  if (open) ::kill(pid, SIGKILL);
+  const int code = Wait(pid);
+  return {open ? -1 : code, text};
+}
+
 bool WindowShown(const std::string& display, const std::string& title) {
   const DevNull null;
   const pid_t pid = Spawn({kXwininfo, "-display", display, "-name", title}, Environment({}), null,
@@ -200,4 +229,21 @@ TEST_F(LogvaneWindow, SettingsBehindALinkAreWrittenThroughIt) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder + "/config/logvane"),
                           std::filesystem::directory_iterator()),
             1);
+}
+
+// On a display, a line with /WIN=0 still never waits for a click: the
+// errors of the line go to standard error and the program ends with 2.
+TEST_F(LogvaneWindow, HiddenLineErrorsGoToStandardError) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"/WIN=0", "/FOO=1"}, "Unrecognized command"},
+      {{"/GPS=NOKIA", "/KML_LOG=a.kml", "/WIN=0"}, "Bad GPS type"},
+      {{"/WIN=0", "/EXIT"}, "Bad command/value combination"},
+  };
+  for (const auto& [arguments, message] : cases) {
+    std::vector<std::string> line = {kProgram};
+    line.insert(line.end(), arguments.begin(), arguments.end());
+    const auto [code, err] = RunToEnd(line, environment(), std::chrono::seconds(20));
+    EXPECT_EQ(code, 2) << message;
+    EXPECT_EQ(err, "Parsing command line: " + message + "\n");
+  }
 }
