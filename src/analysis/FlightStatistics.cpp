@@ -85,8 +85,8 @@ void SetSourceFields(FlightStatistics& record, const core::TrackLogSource& sourc
 }
 
 int OptimiseDistances(FlightStatistics& record, std::uint32_t gap, const StatusText& status,
-                      const std::atomic<bool>* stop) {
-  if (OptimiseDistances(record.points, gap, record.distances, status, stop) != 0) return -1;
+                      const std::atomic<bool>* stop, const OptimiserOptions& options) {
+  if (OptimiseDistances(record.points, gap, record.distances, status, stop, options) != 0) return -1;
   record.done = true;
   return 0;
 }

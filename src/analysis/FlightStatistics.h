@@ -56,7 +56,7 @@ void SetSourceFields(FlightStatistics& record, const core::TrackLogSource& sourc
 // Runs the optimiser on the record's points and sets done; -1 when its
 // tables cannot be allocated (done stays false).
 int OptimiseDistances(FlightStatistics& record, std::uint32_t gap, const StatusText& status,
-                      const std::atomic<bool>* stop);
+                      const std::atomic<bool>* stop, const OptimiserOptions& options = {});
 
 // The statistics text of the dialog and the clipboard: 19 lines, each
 // ending in CR LF, filled as the figures become known.

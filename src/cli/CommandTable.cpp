@@ -3,6 +3,7 @@
 #include "cli/Command.h"
 #include "cli/GeoCommands.h"
 #include "cli/IgcCommands.h"
+#include "cli/OptimiseCommands.h"
 
 namespace logvane::cli {
 
@@ -13,7 +14,9 @@ const CommandEntry kCommands[] = {
     {"utm", RunUtm, "LAT LON [ZONE]", "latitude and longitude to UTM zone, easting, northing"},
     {"geo", RunGeo, "ZONE EASTING NORTHING", "UTM to latitude and longitude"},
     {"verify", RunIgcVerify, "FILE.igc", "check the G security record of an IGC file"},
-    {"info", RunIgcInfo, "FILE.igc", "fix count, first and last time, duration of an IGC file"},
+    {"info", RunIgcInfo, "FILE.igc", "fix count, first and last time, duration and flight statistics of an IGC file"},
+    {"optimise", RunOptimise, "FILE.igc [--gap METRES]",
+     "optimised free distances, out-and-return and triangles (loop flight gap default 800 m)"},
 };
 
 }  // namespace

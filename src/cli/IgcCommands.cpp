@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "analysis/FlightStatistics.h"
 #include "cli/Json.h"
+#include "cli/OptimiseCommands.h"
+#include "cli/TrackFiles.h"
 #include "core/GpsTime.h"
 #include "formats/files/WholeFile.h"
 #include "formats/igc/IgcReader.h"
@@ -16,40 +19,6 @@ namespace logvane::cli {
 namespace {
 
 namespace igc = formats::igc;
-
-// Keeps the messages the library shows; the command prints them itself.
-class CollectedMessages : public ui::MessageBoxes {
- public:
-  ui::Answer showMessage(const ui::Message& message) override {
-    messages_.push_back(message);
-    return ui::DefaultAnswer(message);
-  }
-  const std::vector<ui::Message>& messages() const { return messages_; }
-
- private:
-  std::vector<ui::Message> messages_;
-};
-
-int ReportMessages(const CollectedMessages& messages, const CliOptions& options, std::ostream& out,
-                   std::ostream& err, int exitCode) {
-  if (messages.messages().empty()) {
-    return ReportError(options, out, err, "", "Unknown error", exitCode);
-  }
-  const ui::Message& last = messages.messages().back();
-  for (std::size_t i = 0; i + 1 < messages.messages().size(); ++i) {
-    err << messages.messages()[i].caption << ": " << messages.messages()[i].text << '\n';
-  }
-  return ReportError(options, out, err, last.caption, last.text, exitCode);
-}
-
-std::string IsoTime(core::GpsTime time) {
-  core::CalendarTime c;
-  core::GpsTimeToCalendar(time, c);
-  char text[64];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", int{c.year}, int{c.month},
-                int{c.day}, int{c.hour}, int{c.minute}, int{c.second});
-  return text;
-}
 
 std::string PlainTime(core::GpsTime time) {
   std::string text = IsoTime(time);
@@ -97,19 +66,14 @@ int RunIgcVerify(const std::vector<std::string>& args, const CliOptions& options
 int RunIgcInfo(const std::vector<std::string>& args, const CliOptions& options, std::ostream& out,
                std::ostream& err) {
   if (args.size() != 1) return ReportUsage(options, out, err, "info");
-  CollectedMessages messages;
-  static constexpr formats::FileReadTexts kTexts{"Error opening file", "Error opening track log file",
-                                             "Read track log", "File buffer memory allocation",
-                                             "Track log file read error"};
-  std::string text;
-  if (formats::ReadWholeFile(messages, args[0], kTexts, text) != 0) {
-    return ReportMessages(messages, options, out, err, kExitUsage);
-  }
   igc::IgcParseResult parsed;
-  const std::int32_t count = igc::ParseIgcText(text, parsed);
-  if (count <= 0) {
-    return ReportError(options, out, err, "Reading IGC log file", parsed.errorText, kExitFailed);
+  if (const int code = ReadTrackFile(args[0], options, out, err, parsed, kExitFailed); code != kExitOk) {
+    return code;
   }
+  const auto count = static_cast<std::int32_t>(parsed.points.size());
+  analysis::FlightStatistics statistics;
+  statistics.points = parsed.points;
+  analysis::ComputeFlightStatistics(statistics);
   const core::GpsTime first = parsed.points.front().time;
   const core::GpsTime last = parsed.points.back().time;
   const std::int64_t duration = std::int64_t{last} - std::int64_t{first};
@@ -122,12 +86,14 @@ int RunIgcInfo(const std::vector<std::string>& args, const CliOptions& options, 
     json.add("first", IsoTime(first));
     json.add("last", IsoTime(last));
     json.add("duration_s", static_cast<double>(duration));
+    json.addRaw("statistics", StatisticsJson(statistics));
     out << json.text() << '\n';
   } else {
     out << "fixes: " << count << '\n'
         << "first: " << PlainTime(first) << '\n'
         << "last: " << PlainTime(last) << '\n'
-        << "duration: " << Duration(duration) << '\n';
+        << "duration: " << Duration(duration) << '\n'
+        << StatisticsLines(statistics);
   }
   return kExitOk;
 }

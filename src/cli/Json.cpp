@@ -80,6 +80,11 @@ void JsonObject::add(std::string_view key, std::string_view value) {
   body_ += JsonString(value);
 }
 
+void JsonObject::addRaw(std::string_view key, std::string_view json) {
+  addKey(key);
+  body_ += json;
+}
+
 void JsonObject::addNull(std::string_view key) {
   addKey(key);
   body_ += "null";

@@ -13,6 +13,8 @@ class JsonObject {
   void add(std::string_view key, double value);
   void add(std::string_view key, std::string_view value);
   void addNull(std::string_view key);
+  // A value that is JSON text already (an object or an array).
+  void addRaw(std::string_view key, std::string_view json);
   std::string text() const { return body_ + "}"; }
 
  private:
