@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "core/Geodesy.h"
 #include "formats/igc/IgcReader.h"
 #include "formats/igc/IgcSecurity.h"
 #include "formats/igc/IgcWriter.h"
@@ -34,14 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check((count == 0) != parsed.errorText.empty());
   if (count == 0) return 0;
   Check(parsed.manufacturer.size() == 3 && parsed.frSerial.size() == 3);
-  // The poles and the 180th meridian are read as 89 degrees 60 minutes and
-  // 179 degrees 60 minutes but written as whole degrees, which the reader
-  // refuses: such texts do not go round.
-  for (const core::TrackPoint& p : parsed.points) {
-    const core::IntegerPosition mm = core::SemicirclesToMilliMinutes({p.latitude, p.longitude});
-    if (std::abs(mm.latitude) >= 5400000 || std::abs(mm.longitude) >= 10800000) return 0;
-  }
-
   IgcFileInputs in;
   in.points = parsed.points;
   in.logClass = 1;
@@ -60,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(a.latitude == b.latitude);
     Check(a.longitude == b.longitude);
     Check(a.pressureAltitude == b.pressureAltitude);
-    Check(a.gpsAltitude < 0 || a.gpsAltitude == b.gpsAltitude);
+    Check(a.gpsAltitude == b.gpsAltitude);
     Check(a.flags == b.flags);
   }
   return 0;

@@ -22,6 +22,13 @@ constexpr std::uint32_t kSecondsPerCycle = 126230400;  // 1461 days
 
 }  // namespace
 
+std::uint32_t DaysInMonth(std::uint32_t year, std::uint32_t month) {
+  if (month < 1 || month > 12) return 0;
+  const std::uint32_t* before = DaysBeforeMonth(year);
+  const std::uint32_t next = month == 12 ? (IsLeapYear(year) ? 366u : 365u) : before[month + 1];
+  return next - before[month];
+}
+
 GpsTime CalendarToGpsTime(const CalendarTime& c) {
   const std::uint32_t year = c.year;
   const std::uint32_t month = (c.month >= 1 && c.month <= 12) ? c.month : 1;

@@ -22,6 +22,9 @@ struct CalendarTime {
   friend bool operator==(const CalendarTime&, const CalendarTime&) = default;
 };
 
+// The number of days of the month (1..12) in that year; 0 for another month.
+std::uint32_t DaysInMonth(std::uint32_t year, std::uint32_t month);
+
 // Valid from 1989-12-31 to 2099-12-31; arithmetic wraps modulo 2^32.
 GpsTime CalendarToGpsTime(const CalendarTime& calendar);
 

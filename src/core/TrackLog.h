@@ -14,6 +14,9 @@
 namespace logvane::core {
 
 inline constexpr std::uint32_t kSegmentStartFlag = 1u;  // bit 0: begins a new segment
+// Bit 1: the instrument had no valid three-dimensional fix for this point
+// (the IGC fix validity "V"); its position may be a guess.
+inline constexpr std::uint32_t kNoValidFixFlag = 2u;
 
 struct TrackPoint {
   std::uint32_t flags = 0;
@@ -25,6 +28,7 @@ struct TrackPoint {
   float depth = 0.0f;  // metres; the IGC writer turns it into ENL
 
   bool startsSegment() const { return (flags & kSegmentStartFlag) != 0; }
+  bool hasValidFix() const { return (flags & kNoValidFixFlag) == 0; }
   friend bool operator==(const TrackPoint&, const TrackPoint&) = default;
 };
 static_assert(sizeof(TrackPoint) == 28, "7 fields of 32 bits");

@@ -181,6 +181,9 @@ bool IgcCommands::saveTrackLogStep(const igc::IgcFileChoice& choice, std::span<c
     ui::ShowSystemError(ui, "File write error", error);
     return false;
   }
+  if (text.clampedAltitudes != 0) {
+    ui::ShowInformation(ui, igc::ClampedAltitudesNote(text.clampedAltitudes), igc::kEncodingIgcCaption);
+  }
   if (inputs.wantG && !text.sourceValidForG) {
     ui::ShowInformation(ui, "Track log source is not valid for G-record", "Security record NOT included");
   }

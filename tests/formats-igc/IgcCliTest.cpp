@@ -108,6 +108,9 @@ TEST(IgcCli, Info) {
   ASSERT_TRUE(std::filesystem::exists(kCli)) << kCli;
   igctest::TempDir dir;
   igctest::WriteFile(dir.path() / "ours.igc", OurFile(8));
+  // A day its month does not have, and minutes of 60.000.
+  igctest::WriteFile(dir.path() / "feb31.igc", "AXLV000\r\nHFDTE310208\r\nB1011124554321N00612345EA0149801523\r\n");
+  igctest::WriteFile(dir.path() / "minutes60.igc", "AXLV000\r\nHFDTE290208\r\nB1011124560000N00612345EA0149801523\r\n");
   const std::string midnight = kData + "igcparser_xcsoar_crosses-midnight.igc";
   struct Case {
     std::vector<std::string> args;
@@ -139,6 +142,8 @@ TEST(IgcCli, Info) {
        1,
        "{\"error\":\"No positions found\"}\n",
        "Reading IGC log file: No positions found\n"},
+      {{"info", dir.file("feb31.igc")}, 1, "", "Reading IGC log file: Date error 1 on line 2\n"},
+      {{"info", dir.file("minutes60.igc")}, 1, "", "Reading IGC log file: Pos. error 10 on line 3\n"},
       {{"info", dir.file("missing.igc")}, 2, "", "Error opening file: No such file or directory\n"},
       {{"info", "a", "b"}, 2, "", "usage: logvane-cli info FILE.igc\n"},
   };

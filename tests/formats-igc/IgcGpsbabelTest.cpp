@@ -89,8 +89,19 @@ TEST(IgcGpsbabel, ReadsOurFilesWithTheSameFixes) {
       igctest::InstrumentLikeLog(900, igctest::Utc(2012, 2, 29, 14, 30), -22.95, -43.21);
   std::vector<core::TrackPoint> nearZero =
       igctest::InstrumentLikeLog(400, igctest::Utc(2020, 6, 30, 9), 0.001, -0.002);
+  // By the Dead Sea: GNSS and pressure altitudes below sea level, and
+  // every seventh fix without a valid fix (validity V). GPSBabel reads V
+  // fixes as positions too; its GPX output carries no validity.
+  std::vector<core::TrackPoint> belowSea =
+      igctest::InstrumentLikeLog(600, igctest::Utc(2015, 3, 1, 8), 31.5, 35.5);
+  for (std::size_t i = 0; i < belowSea.size(); ++i) {
+    belowSea[i].gpsAltitude -= 19300;
+    belowSea[i].pressureAltitude -= 1900;
+    if (i % 7 == 3) belowSea[i].flags |= core::kNoValidFixFlag;
+  }
   const Case cases[] = {
       {"Alps", igctest::InstrumentLikeLog(1800, igctest::Utc(2009, 7, 4, 10, 11, 12), 45.8, 6.2), false},
+      {"below sea level, with fixes that are not valid", belowSea, false},
       {"south and west, with ENL", southWest, true},
       {"across the equator and the prime meridian", nearZero, false},
   };

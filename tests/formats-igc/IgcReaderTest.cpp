@@ -147,8 +147,10 @@ TEST(IgcReader, EverySharedFileIsReadOrRefusedByTheRules) {
     ASSERT_EQ(parsed.points.size(), e.fixes);
     EXPECT_EQ(parsed.points.front().time, e.first);
     EXPECT_EQ(parsed.points.back().time, e.last);
-    EXPECT_EQ(parsed.points.front().flags, 1u);
-    EXPECT_EQ(parsed.points.back().flags, e.fixes > 1 ? 0u : 1u);
+    EXPECT_TRUE(parsed.points.front().startsSegment());
+    EXPECT_EQ(parsed.points.back().startsSegment(), e.fixes == 1);
+    EXPECT_EQ(parsed.points.front().hasValidFix(), e.firstFix[24] != 'V');
+    EXPECT_EQ(parsed.points.back().hasValidFix(), e.lastFix[24] != 'V');
     for (const auto& [point, fix] : {std::pair{parsed.points.front(), e.firstFix},
                                      std::pair{parsed.points.back(), e.lastFix}}) {
       const core::IntegerPosition mm = core::SemicirclesToMilliMinutes({point.latitude, point.longitude});
@@ -221,6 +223,11 @@ TEST(IgcReader, RecordRules) {
       {"flight number without DATE:", Text({"AXFL", "HFDTE040709,01", kFix}), 0, "Date error 1 on line 2"},
       {"date with a colon", Text({"AXFL", "HFDTE:040709", kFix}), 0, "Date error 1 on line 2"},
       {"day 32", Text({"AXFL", "HFDTE320709", kFix}), 0, "Date error 1 on line 2"},
+      {"31 February", Text({"AXFL", "HFDTE310208", kFix}), 0, "Date error 1 on line 2"},
+      {"29 February of a common year", Text({"AXFL", "HFDTE290209", kFix}), 0, "Date error 1 on line 2"},
+      {"29 February of a leap year", Text({"AXFL", "HFDTE290208", kFix}), 1, ""},
+      {"31 April", Text({"AXFL", "HFDTEDATE:310409,01", kFix}), 0, "Date error 1 on line 2"},
+      {"31 December", Text({"AXFL", "HFDTE311209", kFix}), 1, ""},
       {"day 0", Text({"AXFL", "HFDTEDATE:000709", kFix}), 0, "Date error 1 on line 2"},
       {"month 13", Text({"AXFL", "HFDTE041309", kFix}), 0, "Date error 1 on line 2"},
       {"five digits", Text({"AXFL", "HFDTE04070", kFix}), 0, "Date error 1 on line 2"},
@@ -265,12 +272,15 @@ TEST(IgcReader, FixErrors) {
       {"B101112x554321N00612345EA0149801523", 7},
       {"B1011129054321N00612345EA0149801523", 8},
       {"B101112455432xN00612345EA0149801523", 9},
-      {"B1011124560000N00612345EA0149801523", 0},  // 60000 thousandths are accepted
+      {"B1011124559999N00612345EA0149801523", 0},
+      {"B1011124560000N00612345EA0149801523", 10},  // 60.000 minutes is the next degree
       {"B1011124560001N00612345EA0149801523", 10},
       {"B1011124554321X00612345EA0149801523", 11},
       {"B1011124554321N0x612345EA0149801523", 12},
       {"B1011124554321N18012345EA0149801523", 13},
       {"B1011124554321N006123x5EA0149801523", 14},
+      {"B1011124554321N00659999EA0149801523", 0},
+      {"B1011124554321N00660000EA0149801523", 15},
       {"B1011124554321N00660001EA0149801523", 15},
       {"B1011124554321N00612345XA0149801523", 16},
       {"B1011124554321N00612345E", 17},
@@ -296,8 +306,8 @@ TEST(IgcReader, FixErrors) {
 TEST(IgcReader, FixValues) {
   IgcParseResult parsed;
   ASSERT_EQ(ParseIgcText(WithHeader({"B1011124554321S00612345WA-001200123ENLXX",
-                                     "B1011134500000N17960000EA0000001000",
-                                     "B1011144500000N17960000WA00000-0005"}),
+                                     "B1011134500000N17959999EV0000001000",
+                                     "B1011144500000N17959999WA00000-0005"}),
                          parsed),
             3);
   const core::TrackPoint& a = parsed.points[0];
@@ -309,12 +319,13 @@ TEST(IgcReader, FixValues) {
   const core::IntegerPosition mm = core::SemicirclesToMilliMinutes({a.latitude, a.longitude});
   EXPECT_EQ(mm.latitude, -2754321);
   EXPECT_EQ(mm.longitude, -372345);
-  // 179 degrees 60 minutes east is the meridian of 180 degrees, one past the
-  // range of the stored angle: it wraps to -2^31, the same meridian.
-  EXPECT_EQ(parsed.points[1].longitude, INT32_MIN);
+  EXPECT_EQ(core::SemicirclesToMilliMinutes({parsed.points[1].latitude, parsed.points[1].longitude}).longitude,
+            10799999);
   EXPECT_EQ(parsed.points[1].latitude, 1 << 29);  // 45 degrees
-  EXPECT_EQ(parsed.points[1].flags, 0u);
-  EXPECT_EQ(parsed.points[2].longitude, INT32_MIN);
+  EXPECT_EQ(parsed.points[1].flags, core::kNoValidFixFlag);  // validity V
+  EXPECT_EQ(core::SemicirclesToMilliMinutes({parsed.points[2].latitude, parsed.points[2].longitude}).longitude,
+            -10799999);
+  EXPECT_EQ(parsed.points[2].flags, 0u);
   EXPECT_EQ(parsed.points[2].gpsAltitude, -50);
 }
 

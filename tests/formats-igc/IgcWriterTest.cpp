@@ -74,7 +74,7 @@ TEST(IgcWriter, WritesTheRecordsInOrder) {
       "HFDTE040709",
       "HOPLTPILOT: Jane Doe",
       "HOGTYGLIDERTYPE: Gin Boomerang",
-      "HOGTYGLIDERID: D-1234",
+      "HOGIDGLIDERID: D-1234",
       "HOCIDCOMPETITIONID: 42",
       "HODTM100GPSDATUM: WGS-84",
       "HOCCLCOMPETITION CLASS: Open",
@@ -114,7 +114,9 @@ TEST(IgcWriter, FixFieldEdgeCases) {
       {"zero position is N and E", Point(t, 0, 0), false, "B2359580000000N00000000EA0000000000"},
       {"rounds up to whole degrees", Point(t, FromMilliMinutes(2759999.7), FromMilliMinutes(-359999.6)),
        false, "B2359584600000N00600000WA0000000000"},
-      {"gps -3 dm prints 0", Point(t, 0, 0, -3), false, "B2359580000000N00000000EA0000000000"},
+      {"gps -3 dm rounds to 0", Point(t, 0, 0, -3), false, "B2359580000000N00000000EA0000000000"},
+      {"gps -15 dm prints -0002", Point(t, 0, 0, -15), false, "B2359580000000N00000000EA00000-0002"},
+      {"gps -4230 dm prints -0423", Point(t, 0, 0, -4230), false, "B2359580000000N00000000EA00000-0423"},
       {"gps 1234 dm prints 123", Point(t, 0, 0, 1234), false, "B2359580000000N00000000EA0000000123"},
       {"gps 1235 dm prints 124", Point(t, 0, 0, 1235), false, "B2359580000000N00000000EA0000000124"},
       {"pressure -12 m", Point(t, 0, 0, 0, -12), false, "B2359580000000N00000000EA-001200000"},
@@ -158,7 +160,7 @@ TEST(IgcWriter, EmptyAndAbsentHeaderTexts) {
   EXPECT_EQ(out.text.find("HOPLTPILOT: \r\n"), out.text.find("HOPLTPILOT:"));
   EXPECT_EQ(lines[2], "HOPLTPILOT: ");
   EXPECT_EQ(lines[3], "HOGTYGLIDERTYPE: ");
-  EXPECT_EQ(lines[4], "HOGTYGLIDERID: ");
+  EXPECT_EQ(lines[4], "HOGIDGLIDERID: ");
   EXPECT_EQ(lines[5], "HOCIDCOMPETITIONID: ");
   EXPECT_EQ(lines[7], "HOCCLCOMPETITION CLASS: ");
   EXPECT_EQ(lines[8], "HOSITSite: ");
@@ -280,4 +282,88 @@ TEST(IgcWriter, FailedWritesLeaveTheOldFile) {
   raw.text = std::string("AXFL\r\nodd\0bytes\r\n", 17);
   EXPECT_EQ(SaveRawIgcText(ui, dir.file("raw.igc"), raw), 0);
   EXPECT_EQ(igctest::ReadFile(dir.path() / "raw.igc"), raw.text);
+}
+
+// The records of a written file, field by field, as the IGC format wants
+// them: the fix validity kept, a negative GNSS altitude with its sign,
+// altitudes beyond their five characters clamped and counted, header
+// values in printable ASCII and every record within 76 characters (cut
+// before the security record is computed, which still verifies).
+TEST(IgcWriter, RecordsAsTheIgcFormatRequiresThem) {
+  const core::GpsTime t = Utc(2009, 7, 4, 10, 11, 12);
+  std::vector<core::TrackPoint> points = {
+      Point(t, FromMilliMinutes(2754321), FromMilliMinutes(372345), 15234, 1498),
+      Point(t + 1, FromMilliMinutes(2754321), FromMilliMinutes(372345), -15, -3),
+      Point(t + 2, FromMilliMinutes(2754321), FromMilliMinutes(372345), 15234, 123456),
+      Point(t + 3, FromMilliMinutes(2754321), FromMilliMinutes(372345), 10000000, 10),
+      Point(t + 4, FromMilliMinutes(2754321), FromMilliMinutes(372345), -4230, -20000),
+  };
+  points[0].flags = core::kSegmentStartFlag;
+  points[1].flags = core::kNoValidFixFlag;
+  points[4].flags = core::kNoValidFixFlag;
+  struct Fields {
+    const char* validity;
+    const char* pressure;
+    const char* gnss;
+  };
+  const Fields fields[] = {
+      {"A", "01498", "01523"}, {"V", "-0003", "-0002"}, {"A", "99999", "01523"},
+      {"A", "00010", "99999"}, {"V", "-9999", "-0423"},
+  };
+  // Latin-1, UTF-8, a tab, control characters, a sign without a plain form.
+  const std::string pilot = "J\xfcrgen M\xc3\xbcller\t\xdf \xe2\x82\xac" + std::string(100, 'x');
+  const std::string site(80, 's');
+  const std::string instrument(80, 'i');
+  IgcFileInputs in = Inputs(points);
+  in.pilot = pilot;
+  in.gliderType = "Ozone \x01Zeno\x7f";
+  in.gliderId = "Vejchodsk\xc3\xbd";
+  in.site = site;
+  in.instrument = instrument;
+  IgcFileText out;
+  ASSERT_GT(EncodeIgcFile(in, DefaultIgcKeyMaterial(), out), 0);
+  EXPECT_EQ(out.clampedAltitudes, 3);
+  const std::vector<std::string> lines = Lines(out.text);
+  for (const std::string& line : lines) {
+    EXPECT_LE(line.size(), 76u) << line;
+    for (const char c : line) EXPECT_TRUE(c >= 0x20 && c < 0x7f) << line;
+  }
+  EXPECT_EQ(lines[0], "AXLVA1B " + std::string(68, 'i'));
+  EXPECT_EQ(lines[2], "HOPLTPILOT: Jurgen Muller ss " + std::string(76 - 29, 'x'));
+  EXPECT_EQ(lines[3], "HOGTYGLIDERTYPE: Ozone Zeno");
+  EXPECT_EQ(lines[4], "HOGIDGLIDERID: Vejchodsky");
+  EXPECT_EQ(lines[8], "HOSITSite: " + std::string(65, 's'));
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const std::string& b = lines[9 + i];
+    ASSERT_EQ(b.size(), 35u) << b;
+    EXPECT_EQ(b.substr(7, 8), "4554321N") << b;
+    EXPECT_EQ(b.substr(15, 9), "00612345E") << b;
+    EXPECT_EQ(b.substr(24, 1), fields[i].validity) << b;
+    EXPECT_EQ(b.substr(25, 5), fields[i].pressure) << b;
+    EXPECT_EQ(b.substr(30, 5), fields[i].gnss) << b;
+  }
+  EXPECT_EQ(CheckIgcSecurity(out.text, DefaultIgcKeyMaterial()), IgcSecurityCheck::Passed);
+
+  // Read back: the validity and the signed altitudes come back.
+  IgcParseResult parsed;
+  ASSERT_EQ(ParseIgcText(out.text, parsed), 5);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    EXPECT_EQ(parsed.points[i].hasValidFix(), points[i].hasValidFix()) << i;
+    EXPECT_EQ(parsed.points[i].startsSegment(), i == 0) << i;
+  }
+  EXPECT_EQ(parsed.points[1].gpsAltitude, -20);
+  EXPECT_EQ(parsed.points[1].pressureAltitude, -3);
+  EXPECT_EQ(parsed.points[2].pressureAltitude, 99999);
+  EXPECT_EQ(parsed.points[4].pressureAltitude, -9999);
+  EXPECT_EQ(parsed.points[4].gpsAltitude, -4230);
+
+  // The file writer tells of the clamped altitudes.
+  igctest::TempDir dir;
+  std::ostringstream err;
+  ui::headless::HeadlessUi ui(err);
+  EXPECT_EQ(SaveIgcTrackLog(ui, dir.file("f.igc"), in, DefaultIgcKeyMaterial()), 5);
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(ui.messages()[0].caption, "Encoding .igc file");
+  EXPECT_EQ(ui.messages()[0].text, ClampedAltitudesNote(3));
+  EXPECT_EQ(ui.messages()[0].icon, ui::Icon::Information);
 }

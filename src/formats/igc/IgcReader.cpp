@@ -47,7 +47,12 @@ std::optional<core::GpsTime> ReadDate(std::string_view line, std::size_t from, b
       return std::nullopt;
     }
   }
-  if (day < 1 || day > 31 || month < 1 || month > 12) return std::nullopt;
+  // A day its month does not have is no date.
+  if (month < 1 || month > 12 || day < 1 ||
+      static_cast<std::uint32_t>(day) > core::DaysInMonth(static_cast<std::uint32_t>(2000 + year),
+                                                          static_cast<std::uint32_t>(month))) {
+    return std::nullopt;
+  }
   core::CalendarTime calendar;
   calendar.year = static_cast<std::uint16_t>(2000 + year);
   calendar.month = static_cast<std::uint16_t>(month);
@@ -88,6 +93,7 @@ struct Fix {
   core::Semicircle longitude = 0;
   std::int32_t pressure = 0;
   std::int32_t gnss = 0;
+  bool validFix = true;  // any validity but "V" (no valid fix) counts as "A"
 };
 
 // Decodes a B record; returns 0 or the number of the first faulty field.
@@ -102,14 +108,15 @@ int DecodeFix(std::string_view line, Fix& fix) {
   if (!ReadDigits(line, 7, 2, latDeg)) return 7;
   if (latDeg > 89) return 8;
   if (!ReadDigits(line, 9, 5, latMin)) return 9;
-  if (latMin > 60000) return 10;
+  if (latMin >= 60000) return 10;  // 60.000 minutes is the next degree
   if (line.size() <= 14 || (line[14] != 'N' && line[14] != 'S')) return 11;
   if (!ReadDigits(line, 15, 3, lonDeg)) return 12;
   if (lonDeg > 179) return 13;
   if (!ReadDigits(line, 18, 5, lonMin)) return 14;
-  if (lonMin > 60000) return 15;
+  if (lonMin >= 60000) return 15;
   if (line.size() <= 23 || (line[23] != 'E' && line[23] != 'W')) return 16;
-  if (line.size() <= 24) return 17;  // the validity character, not used
+  if (line.size() <= 24) return 17;
+  fix.validFix = line[24] != 'V';
   if (!ReadAltitude(line, 25, fix.pressure)) return 18;
   if (!ReadAltitude(line, 30, fix.gnss)) return 18;
 
@@ -183,6 +190,7 @@ std::int32_t Parse(std::string_view text, IgcParseResult& out) {
       if (out.points.size() >= static_cast<std::size_t>(INT32_MAX)) return Fail(out, "Memory allocation error");
       core::TrackPoint point;
       point.flags = out.points.empty() ? core::kSegmentStartFlag : 0u;
+      if (!fix.validFix) point.flags |= core::kNoValidFixFlag;
       point.time = date + static_cast<core::GpsTime>(fix.timeOfDay);
       point.latitude = fix.latitude;
       point.longitude = fix.longitude;

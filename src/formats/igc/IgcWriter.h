@@ -40,7 +40,15 @@ struct IgcFileInputs {
 struct IgcFileText {
   std::string text;  // CR LF lines, no terminating zero
   bool sourceValidForG = false;  // set whether or not a G record was asked for
+  // Fixes with an altitude beyond its field ("-9999" to "99999" m), written
+  // with the nearest value the field holds.
+  std::int32_t clampedAltitudes = 0;
 };
+
+// The note a caller shows when altitudes were clamped (caption "Encoding
+// .igc file", information icon).
+std::string ClampedAltitudesNote(std::int32_t clampedAltitudes);
+inline constexpr char kEncodingIgcCaption[] = "Encoding .igc file";
 
 // True for the log classes whose tracks may carry a G record.
 bool LogClassAllowsSecurityRecord(std::int32_t logClass);
@@ -49,12 +57,15 @@ bool LogClassAllowsSecurityRecord(std::int32_t logClass);
 // first buffer cannot be had, -1 when growing it fails (the text is then
 // released). A G record asked for but not allowed is left out silently;
 // out.sourceValidForG tells. Without points the date record takes the
-// download date.
+// download date. Every record stays within the format's 76 characters
+// (header values are cut to fit) and holds printable ASCII only.
 std::int32_t EncodeIgcFile(const IgcFileInputs& inputs, const IgcKeyMaterial& keys, IgcFileText& out);
 
 // One B record without CR LF (35 characters, 38 with ENL), for tests and
-// other writers.
-std::string FormatIgcFix(const core::TrackPoint& point, bool withEnl);
+// other writers: the fix validity "V" for a point without a valid fix,
+// "A" otherwise; altitudes as metres, a negative one as "-" and four
+// digits. A fix whose altitude had to be clamped is counted in *clamped.
+std::string FormatIgcFix(const core::TrackPoint& point, bool withEnl, std::int32_t* clamped = nullptr);
 
 // "2009-07-04-XLV-A1B-02.igc": the date, the manufacturer code ("XLV" for
 // the files this program encodes), the FR serial and the flight number.
@@ -79,7 +90,8 @@ std::string ProposedIgcFileName(std::int32_t saveMask, const core::CalendarTime&
 
 // Encodes and writes an IGC file (a new file beside path renamed over it).
 // Messages: "Memory allocation error" (caption "Encoding .igc file") when
-// encoding fails, the system-error reports of the write, and "Track log
+// encoding fails, the system-error reports of the write, the note of
+// clamped altitudes, and "Track log
 // source is not valid for G-record" (caption "Security record NOT
 // included") when a G record was asked for but not allowed; the file is
 // then written without it. Returns the number of positions written or -1.

@@ -131,6 +131,7 @@ int InterpretFix(std::string_view line, IgcTrack& track) {
   point.longitude = core::RadiansToSemicircle(longitude);
   point.pressureAltitude = *pressure;
   point.gpsAltitude = *gps * 10;
+  if (line[24] == 'V') point.flags |= core::kNoValidFixFlag;  // no valid fix: kept for the IGC writer
   try {
     track.points.push_back(point);
   } catch (const std::bad_alloc&) {
