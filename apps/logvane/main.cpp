@@ -3,6 +3,7 @@
 // headless: message boxes go to standard error and take their default
 // button.
 
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -27,6 +28,9 @@ class HeadlessFrontEnd final : public logvane::shell::FrontEnd {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file that reaches the size limit ("ulimit -f") fails its write with
+  // EFBIG, which the writers report, instead of ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   if (const auto code = logvane::shell::PrintInformation(arguments, std::cout)) return *code;
   if (logvane::ui::qt::DisplayAvailable()) {

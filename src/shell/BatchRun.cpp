@@ -109,6 +109,8 @@ BatchRun::BatchRun(CommandContext& context, TrackLogCommands& trackLogs, Waypoin
   });
 }
 
+int BatchRun::exitCode() const { return failed_ || context_.shell.exitCode() != 0 ? 1 : 0; }
+
 BatchRun::~BatchRun() {
   context_.shell.access().setAbandonHandler({});
   context_.completionMessage = std::move(previousCompletionMessage_);
@@ -116,7 +118,12 @@ BatchRun::~BatchRun() {
 
 BatchJob& BatchRun::job() { return *context_.state().batchJob; }
 
-int BatchRun::failedStart() { return job().exitWhenDone ? -1 : 0; }
+int BatchRun::failedStart() {
+  failed_ = true;
+  return endOfStart();
+}
+
+int BatchRun::endOfStart() { return job().exitWhenDone ? -1 : 0; }
 
 access::CompletionCallback BatchRun::uploadReceiver() {
   return access::BatchUploadReceiver(context_.shell.access(),
@@ -185,10 +192,10 @@ int BatchRun::start() {
     case kJobUserName:
       if (!hooks_.writeUserName) {
         ui::ShowError(context_.ui(), "Writing the Flymaster user name is not yet supported", "Write user name");
-      } else {
-        hooks_.writeUserName(job());
+        return failedStart();
       }
-      return failedStart();
+      // The write runs on without a completion; the start ends the job.
+      return hooks_.writeUserName(job()) == 0 ? endOfStart() : failedStart();
     case kJobOpenFile:
       return openFile();
     default:
@@ -361,7 +368,8 @@ int BatchRun::openFile() {
   TrackFileRead read;
   const std::int32_t count = (*reader)(ui, text, read);
   if (*format == TrackFormat::Igc) read.hasPressureAltitude = true;
-  if (count > 0 && !read.points.empty()) {
+  const bool opened = count > 0 && !read.points.empty();
+  if (opened) {
     std::vector<core::TrackPoint> points = std::move(read.points);
     const auto installed = static_cast<std::int32_t>(points.size());
     InstallReadTrackLog(state.trackLog, std::move(points), read);
@@ -371,7 +379,7 @@ int BatchRun::openFile() {
   }
   ui.setInstrumentText(batch.filePath);
   context_.shell.lists().showView(ViewMode::TrackLog, true);
-  return failedStart();
+  return opened ? endOfStart() : failedStart();
 }
 
 void BatchRun::onCompletionMessage(int first, int second) {
@@ -385,25 +393,27 @@ void BatchRun::onCompletionMessage(int first, int second) {
 int BatchRun::complete(bool success) {
   if (!awaiting_ || !context_.state().batchJob) return 0;
   awaiting_ = false;
+  bool done = success;
   switch (job().jobType) {
     case kJobKmlLog:
     case kJobOziLog:
     case kJobMpsLog:
-      if (success) saveTrackLogFile();
+      done = success && saveTrackLogFile();
       break;
     case kJobIgcLog:
-      if (success) saveIgc();
+      done = success && saveIgc();
       break;
     case kJobReadOziWaypoints:
     case kJobReadGeoWaypoints:
-      if (success) saveWaypointFile();
+      done = success && saveWaypointFile();
       break;
     case kJobCompetition:
-      if (hooks_.completeCompetition) hooks_.completeCompetition(job(), success);
+      done = hooks_.completeCompetition && hooks_.completeCompetition(job(), success) && success;
       break;
     default:
       break;
   }
+  if (!done) failed_ = true;
   notifications_->notifyText(success ? kTransferCompletedText : kTransferFailedText);
   if (job().exitWhenDone) return 1;
   context_.state().batchJob.reset();
@@ -419,16 +429,16 @@ void BatchRun::turnInteractive(ViewMode view) {
   context_.shell.lists().showView(view, true);
 }
 
-void BatchRun::saveTrackLogFile() {
+bool BatchRun::saveTrackLogFile() {
   BatchJob& batch = job();
   ui::Ui& ui = context_.ui();
   core::TrackLog& log = context_.state().trackLog;
   if (log.points.empty()) {
     ui::ShowError(ui, "No positions", kDownloadTrackLogCaption);
-    return;
+    return false;
   }
   const std::optional<std::vector<core::TrackPoint>> chosen = pointsToSave();
-  if (!chosen) return;
+  if (!chosen) return false;
   const std::vector<core::TrackPoint>& points = *chosen;
   core::CalendarTime date;
   core::GpsTimeToCalendar(points.front().time, date);
@@ -446,18 +456,20 @@ void BatchRun::saveTrackLogFile() {
              writer != nullptr && batch.jobType != kJobKmlLog) {
     written = (*writer)(ui, {points, &log.source}, text);
   }
-  if (written != 0) return;
+  if (written != 0) return false;
   const JobFileStatus status = WriteJobFile(ui, path, text, batch.overwrite);
   if (status == JobFileStatus::OpenFailed && batch.overwrite) {
     turnInteractive(ViewMode::TrackLog);
-    return;
+    return false;
   }
-  if (status != JobFileStatus::Written) return;
+  if (status != JobFileStatus::Written) return false;
+  log.saved = true;
   ui.setInstrumentText(path);
   ui.setStatusText(std::to_string(points.size()) + " positions written");
+  return true;
 }
 
-void BatchRun::saveIgc() {
+bool BatchRun::saveIgc() {
   BatchJob& batch = job();
   ui::Ui& ui = context_.ui();
   core::TrackLog& log = context_.state().trackLog;
@@ -467,7 +479,7 @@ void BatchRun::saveIgc() {
   if (raw) {
     if (log.rawIgc.empty()) {
       ui::ShowError(ui, "No log stored", kSaveIgcCaption);
-      return;
+      return false;
     }
     core::CalendarTime date;
     core::GpsTimeToCalendar(log.rawIgc.startTime, date);
@@ -476,10 +488,10 @@ void BatchRun::saveIgc() {
   } else {
     if (log.points.empty()) {
       ui::ShowError(ui, "No positions", kSaveIgcCaption);
-      return;
+      return false;
     }
     const std::optional<std::vector<core::TrackPoint>> chosen = pointsToSave();
-    if (!chosen) return;
+    if (!chosen) return false;
     const std::vector<core::TrackPoint>& points = *chosen;
     core::CalendarTime date;
     core::GpsTimeToCalendar(points.front().time, date);
@@ -497,7 +509,7 @@ void BatchRun::saveIgc() {
     formats::igc::IgcFileText file;
     if (formats::igc::EncodeIgcFile(inputs, igcKeys_, file) <= 0) {
       ui::ShowError(ui, "Memory allocation error", kSaveIgcCaption);
-      return;
+      return false;
     }
     positions = points.size();
     saved = WriteIgcJobFile(ui, ReplaceDateToken(batch.filePath, date), date, kOwnIgcMaker, "000",
@@ -505,11 +517,13 @@ void BatchRun::saveIgc() {
   }
   if (saved.status == IgcSaveStatus::OpenFailed || saved.status == IgcSaveStatus::NoFreeNumber) {
     turnInteractive(ViewMode::TrackLog);
-    return;
+    return false;
   }
-  if (saved.status != IgcSaveStatus::Written) return;
+  if (saved.status != IgcSaveStatus::Written) return false;
+  log.saved = true;
   ui.setInstrumentText(saved.path);
   if (!raw) ui.setStatusText(std::to_string(positions) + " positions written");
+  return true;
 }
 
 std::optional<std::vector<core::TrackPoint>> BatchRun::pointsToSave() {
@@ -530,27 +544,28 @@ std::optional<std::vector<core::TrackPoint>> BatchRun::pointsToSave() {
   return points;
 }
 
-void BatchRun::saveWaypointFile() {
+bool BatchRun::saveWaypointFile() {
   BatchJob& batch = job();
   ui::Ui& ui = context_.ui();
   const core::WaypointList& list = context_.state().waypoints;
   if (list.items.empty()) {
     ui::ShowError(ui, "No waypoints", kDownloadWaypointsCaption);
-    return;
+    return false;
   }
   const WaypointFileWriter* writer = context_.formats.waypointWriter(
       batch.jobType == kJobReadOziWaypoints ? WaypointFormat::Ozi : WaypointFormat::Geographical);
-  if (writer == nullptr) return;
+  if (writer == nullptr) return false;
   std::string text;
-  if ((*writer)(ui, list.items, text) != 0) return;
+  if ((*writer)(ui, list.items, text) != 0) return false;
   const JobFileStatus status = WriteJobFile(ui, batch.filePath, text, batch.overwrite);
   if (status == JobFileStatus::OpenFailed && batch.overwrite) {
     turnInteractive(ViewMode::Waypoints);
-    return;
+    return false;
   }
-  if (status != JobFileStatus::Written) return;
+  if (status != JobFileStatus::Written) return false;
   ui.setInstrumentText(batch.filePath);
   ui.setStatusText(WaypointsWrittenText(list.count()));
+  return true;
 }
 
 std::string PartsNotSavedText(std::size_t parts) {
@@ -563,7 +578,8 @@ int RunBatch(ui::Ui& ui, const cmdline::BatchJob& job, std::uint32_t sendLogInte
              const SettingsLocation& location) {
   Shell shell(ui);
   shell.state().batchJob = job;
-  if (shell.initialise(location) != 0) return shell.exitCode();
+  // A window that cannot be set up runs no job.
+  if (shell.initialise(location) != 0) return 1;
   std::shared_ptr<BatchNotifications> notifications = BatchNotifications::ForJob(job, sendLogInterval);
   ProgramCommands program(shell, notifications);
   TrackAndWaypointCommands& commands = program.trackAndWaypoints();
@@ -576,19 +592,18 @@ int RunBatch(ui::Ui& ui, const cmdline::BatchJob& job, std::uint32_t sendLogInte
   }
   if (run.start() < 0) {
     shell.exitProcessing();
-    return shell.exitCode();
+    return run.exitCode();
   }
   if (window.run) {
     window.run(shell);
-    return shell.exitCode();
+    return run.exitCode();
   }
   while (!shell.quitRequested() && run.awaitingCompletion()) {
     shell.mainThread().waitAndDrain(std::chrono::milliseconds(200));
   }
   // Without a window there is nothing to stay open in once the job is done.
   if (!shell.quitRequested()) shell.exitProcessing();
-  const int code = shell.exitCode();
-  return code != 0 ? code : (run.turnedInteractive() ? 1 : 0);
+  return run.exitCode();
 }
 
 }  // namespace logvane::shell

@@ -4,9 +4,10 @@
 // access completion message with the saving of the result under the
 // requested or an automatic name, the notifications of the job's progress,
 // the placement of dialogs that open during the job, and the batch message
-// box. With EXIT the program ends when the job is done, with the exit code
-// 1 when an access failed; without it the job is dropped and the program
-// goes on as an interactive window.
+// box. With EXIT the program ends when the job is done; without it the job
+// is dropped and the program goes on as an interactive window. The exit
+// code is 0 only when the job did what it was asked: 1 when it could not
+// start, its access failed or was cut short, or its result was not saved.
 
 #include <cstdint>
 #include <functional>
@@ -88,7 +89,8 @@ struct BatchHooks {
   std::function<int(const cmdline::BatchJob& job)> writeUserName;
   // COMP_LOG: the competition download's start and completion.
   std::function<int(const cmdline::BatchJob& job)> startCompetition;
-  std::function<void(const cmdline::BatchJob& job, bool success)> completeCompetition;
+  // True when the job's log was filed.
+  std::function<bool(const cmdline::BatchJob& job, bool success)> completeCompetition;
   // Shows the main window normally (a failed save turns the run
   // interactive); empty without a window.
   std::function<void()> showWindow;
@@ -125,12 +127,21 @@ class BatchRun {
   // A failed save cleared EXIT: the run was meant to be unattended but
   // needs the user now.
   bool turnedInteractive() const { return turnedInteractive_; }
+  // Some part of the job failed: it could not start, its access failed, or
+  // its result was not saved.
+  bool failed() const { return failed_; }
+  // The run's exit code: 0 only when the job did what it was asked and no
+  // access failed, else 1.
+  int exitCode() const;
 
   BatchNotifications& notifications() { return *notifications_; }
 
  private:
   cmdline::BatchJob& job();
+  // A start that failed (the job has failed) and one that is over at once:
+  // -1 with EXIT, else 0.
   int failedStart();
+  int endOfStart();
   // What a job's access reports besides its start and end.
   enum class JobProgress { None, Positions, WaypointCount };
   // The one start of every job that runs an access: the progress counters
@@ -148,9 +159,11 @@ class BatchRun {
   int openFile();
   void onCompletionMessage(int first, int second);
 
-  void saveTrackLogFile();
-  void saveIgc();
-  void saveWaypointFile();
+  // Each saves the job's result; false when nothing was saved (the user
+  // has been told why).
+  bool saveTrackLogFile();
+  bool saveIgc();
+  bool saveWaypointFile();
   // A copy of the log's points cut to the parts to save (the split dialog;
   // all of them with NOSPLIT). Nothing when the copy failed (reported) or no
   // part was chosen (told to partsNotChosen).
@@ -168,6 +181,7 @@ class BatchRun {
   std::function<void(int, int)> previousCompletionMessage_;
   bool awaiting_ = false;
   bool turnedInteractive_ = false;
+  bool failed_ = false;
 };
 
 // The whole batch run: the shell is initialised with the job in place, the
@@ -175,9 +189,8 @@ class BatchRun {
 // the main window then runs (it drains the main thread's tasks) until the
 // exit processing ends it; without one (no window, or /WIN=0) the main
 // thread's tasks run here until the job is done and the exit processing
-// ends the program. Returns the exit code: the last-access-failed flag; a
-// run without a window also gives 1 when a failed save turned it
-// interactive (there is no window to stay open in).
+// ends the program. Returns the run's exit code (BatchRun::exitCode), also
+// 1 when the window could not be set up.
 struct BatchWindow {
   std::function<void(Shell& shell)> run;  // empty: the run has no window
   std::function<void()> show;  // shows the window normally

@@ -22,6 +22,8 @@ void ShowFileWriteError(ui::MessageBoxes& ui, int error) {
   ui::ShowSystemError(ui, "File write error", error);
 }
 
+void ShowFileOpenError(ui::MessageBoxes& ui, int error) { ui::ShowSystemError(ui, "File open error", error); }
+
 }  // namespace
 
 std::string ReplaceDateToken(std::string_view path, const core::CalendarTime& date) {
@@ -114,26 +116,32 @@ IgcSaveResult WriteIgcJobFile(ui::MessageBoxes& ui, std::string_view path,
       ShowFileWriteError(ui, placed.error);
       result.status = IgcSaveStatus::WriteFailed;
     } else if (placed.status != PlaceStatus::Written) {
-      ui::ShowError(ui, "File open error", kSaveIgcCaption);
+      ShowFileOpenError(ui, placed.error);
       result.status = IgcSaveStatus::OpenFailed;
     }
     return result;
   }
 
   // The text is written once beside the first free name and then linked
-  // to the first name that is still free.
+  // to the first name that is still free. A file that cannot be made there
+  // at all (a folder missing, not a folder, not writable) says why; only
+  // names that are all taken leave no flight number.
   std::int32_t flightNumber = 1;
   while (flightNumber <= kMaxFlightNumber && NameTaken(nameOf(flightNumber))) ++flightNumber;
   formats::ReplacementFile file;
-  bool made = flightNumber <= kMaxFlightNumber && file.open(nameOf(flightNumber)) == 0;
-  if (made) {
+  if (flightNumber <= kMaxFlightNumber) {
+    if (const int error = file.open(nameOf(flightNumber)); error != 0) {
+      ShowFileOpenError(ui, error);
+      result.status = IgcSaveStatus::OpenFailed;
+      return result;
+    }
     if (const int error = file.write(text); error != 0) {
       ShowFileWriteError(ui, error);
       result.status = IgcSaveStatus::WriteFailed;
       return result;
     }
   }
-  for (; made && flightNumber <= kMaxFlightNumber; ++flightNumber) {
+  for (; flightNumber <= kMaxFlightNumber; ++flightNumber) {
     const std::string name = nameOf(flightNumber);
     if (NameTaken(name)) continue;
     const int error = file.placeIfFree(name);

@@ -83,7 +83,7 @@ JobFileStatus WriteJobFile(ui::MessageBoxes& ui, const std::string& path, std::s
 enum class IgcSaveStatus {
   Written,
   TooLong,  // "Too long file name"
-  OpenFailed,  // overwrite, and the file could not be made: "File open error"
+  OpenFailed,  // the file could not be made: the system-error report "File open error"
   NoFreeNumber,  // "No free flight number available"
   WriteFailed,  // the system-error report "File write error"
 };

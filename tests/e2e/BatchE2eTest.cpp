@@ -112,9 +112,14 @@ class BatchE2e : public ::testing::Test {
 
   void setPort(const std::string& port) { WriteAll(folder.file("config/logvane/settings.ini"), "PortName=" + port + "\n"); }
 
-  // Runs logvane with the arguments to its end; the exit code.
-  int runLogvane(const std::vector<std::string>& arguments) {
-    return runProgram(logvane::testing::kLogvane, arguments);
+  // Runs logvane with the arguments to its end; the exit code. With a
+  // file-size limit (in blocks of 512 bytes) it runs as under "ulimit -f".
+  int runLogvane(const std::vector<std::string>& arguments, int fileSizeBlocks = 0) {
+    if (fileSizeBlocks <= 0) return runProgram(logvane::testing::kLogvane, arguments);
+    std::vector<std::string> limited = {"-c", "ulimit -f " + std::to_string(fileSizeBlocks) + " && exec \"$0\" \"$@\"",
+                                        logvane::testing::kLogvane};
+    limited.insert(limited.end(), arguments.begin(), arguments.end());
+    return runProgram("/bin/sh", limited);
   }
 
   // The same under strace, which writes the file system calls of every
@@ -223,13 +228,54 @@ TEST_F(BatchE2e, FailedDownloadEndsWithExitCodeOne) {
   EXPECT_TRUE(std::filesystem::is_empty(out()));
 }
 
-// A port that cannot be opened fails the start: no transfer, exit code 0.
-TEST_F(BatchE2e, FailedStartEndsWithExitCodeZero) {
-  setPort(folder.file("no-such-port"));
-  EXPECT_EQ(runLogvane({"/GPS=IQCOMPEO", "/IGC_LOG=" + out(), "/EXIT", "/WIN=0", "/NOTIFY=caller"}), 0);
-  EXPECT_NE(errors, "");
-  EXPECT_EQ(listener.connections(), 1);  // the probe at parse time only
-  EXPECT_TRUE(listener.records().empty());
+// A port that cannot be opened fails the start: no transfer, and the run
+// is a failure (exit code 1), with or without EXIT.
+TEST_F(BatchE2e, FailedStartEndsWithExitCodeOne) {
+  std::filesystem::create_directories(out());
+  WriteAll(folder.file("plain-file"), "not a terminal");
+  const std::string ports[] = {folder.file("no-such-port"), out(), folder.file("plain-file")};
+  int runs = 0;
+  for (const std::string& port : ports) {
+    for (const bool exit : {true, false}) {
+      SCOPED_TRACE(port + (exit ? " /EXIT" : ""));
+      setPort(port);
+      std::vector<std::string> arguments = {"/GPS=IQCOMPEO", "/IGC_LOG=" + out(), "/WIN=0", "/NOTIFY=caller"};
+      if (exit) arguments.push_back("/EXIT");
+      EXPECT_EQ(runLogvane(arguments), 1);
+      ++runs;
+      EXPECT_NE(errors, "");
+      // Everything the run sent has been taken: the probe at parse time only.
+      listener.settle();
+      EXPECT_EQ(listener.connections(), runs);
+      EXPECT_TRUE(listener.records().empty());
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(out()));
+}
+
+// The download works but its result cannot be saved: the system's reason
+// is told and the run is a failure, whatever the cause.
+TEST_F(BatchE2e, FailedSaveEndsWithExitCodeOne) {
+  startInstrument({}, {kCompeoFlight});
+  std::filesystem::create_directories(out());
+  WriteAll(folder.file("plain-file"), "a file, not a folder");
+  const struct {
+    std::string path;
+    int fileSizeBlocks;
+    std::string message;
+  } cases[] = {
+      {out("missing/"), 0, "File open error: No such file or directory\n"},
+      {folder.file("plain-file") + "/", 0, "File open error: Not a directory\n"},
+      {out(), 8, "File write error: File too large\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(runLogvane({"/GPS=IQCOMPEO", "/IGC_LOG=" + c.path, "/EXIT", "/WIN=0"}, c.fileSizeBlocks), 1);
+    EXPECT_EQ(errors, c.message);
+  }
+  // Nothing is left behind, not even a part of the file.
+  EXPECT_TRUE(std::filesystem::is_empty(out()));
+  EXPECT_EQ(ReadAll(folder.file("plain-file")), "a file, not a folder");
 }
 
 // A hidden run never waits for an answer: the file named by IGC_LOG exists,

@@ -105,6 +105,14 @@ class BatchRunTest : public ::testing::Test {
     return out;
   }
 
+  // A new run of the job now in the state (the old one gives the
+  // completion message back first).
+  void newRun() {
+    run.reset();
+    run = std::make_unique<shell::BatchRun>(commands->context, commands->trackLogs, commands->waypoints,
+                                            shell::BatchNotifications::ForJob(*shell.state().batchJob, 0));
+  }
+
   void setRoutine(AccessType type, ProtocolType protocol, access::Routine routine) {
     shell.access().dispatchTable().set(type, protocol, std::move(routine));
   }
@@ -206,9 +214,11 @@ TEST_F(BatchRunTest, InstrumentsAndFormatsThatAreNotThereYet) {
       cmdline::BatchJob job = c.job;
       job.exitWhenDone = exit;
       shell.state().batchJob = job;
+      newRun();
       EXPECT_EQ(run->start(), exit ? -1 : 0) << c.message;
       EXPECT_FALSE(run->awaitingCompletion());
       EXPECT_EQ(shown().back(), c.message);
+      EXPECT_EQ(run->exitCode(), 1) << c.message;
     }
   }
   EXPECT_TRUE(listener.records().empty());
@@ -290,7 +300,7 @@ TEST_F(BatchRunTest, OverwriteFailureKeepsTheProgramOpen) {
   log.source.frSerial = "A1B";
   setRoutine(AccessType::DownloadTrackLog, ProtocolType::FlytecIq, Delivering(log, 1, 1, 5));
   EXPECT_EQ(runJob(), 0);
-  EXPECT_EQ(shown(), (std::vector<std::string>{"Save IGC log: File open error"}));
+  EXPECT_EQ(shown(), (std::vector<std::string>{"File open error: Is a directory"}));
   EXPECT_TRUE(run->turnedInteractive());
   EXPECT_FALSE(shell.quitRequested());
   EXPECT_FALSE(shell.state().batchJob);
@@ -418,4 +428,48 @@ TEST_F(BatchRunTest, EveryJobNotifiesInOneOrder) {
               (std::vector<std::string>{"Transfer started", c.reported, "Transfer completed (error)"}));
     seen = all.size();
   }
+}
+
+// A job whose download worked but whose result was not saved has failed,
+// whatever kept the file from being written; a saved result is a success.
+TEST_F(BatchRunTest, UnsavedResultFailsTheRun) {
+  const std::vector<core::TrackPoint> twoParts = {TestPoint(0), TestPoint(10), TestPoint(5000), TestPoint(5010)};
+  const std::vector<core::TrackPoint> onePart = {TestPoint(0), TestPoint(10)};
+  WriteAll(folder.file("taken.plt"), "old");
+  // With the automatic name the path would reach 260 characters.
+  const std::string longFolder = folder.path().string() + "/" + std::string(220, 'd') + "/";
+  const struct {
+    const char* what;
+    std::int32_t jobType;
+    std::string path;
+    std::vector<core::TrackPoint> points;
+    int exitCode;
+  } cases[] = {
+      {"written", cmdline::kJobOziLog, folder.file("new.plt"), onePart, 0},
+      {"no positions", cmdline::kJobOziLog, folder.file("none.plt"), {}, 1},
+      {"parts nobody chose", cmdline::kJobOziLog, folder.file("parts.plt"), twoParts, 1},
+      {"overwrite declined", cmdline::kJobOziLog, folder.file("taken.plt"), onePart, 1},
+      {"too long a name", cmdline::kJobIgcLog, longFolder, onePart, 1},
+      {"IGC written", cmdline::kJobIgcLog, folder.path().string() + "/", onePart, 0},
+  };
+  prepare(Job(cmdline::kJobNone, 0, ""));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    shell.state().batchJob = Job(c.jobType, cmdline::kGpsGarmin, c.path, false);
+    newRun();
+    setRoutine(AccessType::DownloadTrackLog, ProtocolType::GarminSerial,
+               Delivering(c.points, static_cast<std::int32_t>(c.points.size()),
+                          static_cast<std::int32_t>(c.points.size()), 1));
+    shell.state().trackLog.saved = true;
+    EXPECT_EQ(run->start(), 0);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (run->awaitingCompletion() && std::chrono::steady_clock::now() < end) {
+      shell.mainThread().waitAndDrain(std::chrono::milliseconds(10));
+    }
+    shell.access().waitForWorkers(std::chrono::seconds(5));
+    EXPECT_EQ(run->exitCode(), c.exitCode);
+    // A saved log needs no question before the next download or the exit.
+    EXPECT_EQ(shell.state().trackLog.saved, c.exitCode == 0);
+  }
+  EXPECT_EQ(ReadAll(folder.file("taken.plt")), "old");
 }

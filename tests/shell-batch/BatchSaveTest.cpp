@@ -133,20 +133,28 @@ TEST_F(BatchSaveTest, IgcFailures) {
   const std::string longFolder = "/" + std::string(core::kPathMax - 26, 'a') + "/";
   EXPECT_EQ(shell::WriteIgcJobFile(ui, longFolder, date, "xxx", "A1B", false, "x").status,
             shell::IgcSaveStatus::TooLong);
-  // A folder that does not exist: no name can be made.
+  // A folder that does not exist, or a file where the folder should be: no
+  // name can be made there, and the system says why.
   const std::string missing = folder.file("missing") + "/";
-  EXPECT_EQ(shell::WriteIgcJobFile(ui, missing, date, "xxx", "A1B", false, "x").status,
-            shell::IgcSaveStatus::NoFreeNumber);
-  EXPECT_EQ(shell::WriteIgcJobFile(ui, missing, date, "xxx", "A1B", true, "x").status,
-            shell::IgcSaveStatus::OpenFailed);
+  WriteAll(folder.file("plain"), "x");
+  const std::string notFolder = folder.file("plain") + "/";
+  for (const bool overwrite : {false, true}) {
+    for (const std::string& path : {missing, notFolder}) {
+      EXPECT_EQ(shell::WriteIgcJobFile(ui, path, date, "xxx", "A1B", overwrite, "x").status,
+                shell::IgcSaveStatus::OpenFailed);
+    }
+  }
   // With overwrite, a folder in the way cannot be replaced.
   std::filesystem::create_directory(folder.file("dir.igc"));
   EXPECT_EQ(shell::WriteIgcJobFile(ui, folder.file("dir.igc"), date, "xxx", "A1B", true, "x").status,
             shell::IgcSaveStatus::OpenFailed);
   EXPECT_EQ(Shown(ui), (std::vector<std::string>{"Save IGC log: Too long file name",
-                                                 "Save IGC log: No free flight number available",
-                                                 "Save IGC log: File open error",
-                                                 "Save IGC log: File open error"}));
+                                                 "File open error: No such file or directory",
+                                                 "File open error: Not a directory",
+                                                 "File open error: No such file or directory",
+                                                 "File open error: Not a directory",
+                                                 "File open error: Is a directory"}));
+  EXPECT_TRUE(std::filesystem::is_empty(folder.file("dir.igc")));
 }
 
 TEST_F(BatchSaveTest, JobFileOverwriteAndQuestion) {

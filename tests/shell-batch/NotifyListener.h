@@ -80,11 +80,29 @@ class NotifyListener {
 
   int connections() const { return connections_.load(); }
 
+  // Waits (at most the limit) until everything sent so far has been taken:
+  // every connection already made is accepted and served to its end, shown
+  // by a look for further connections that began after this call and found
+  // none. Then the records and connections of a sender that has ended are
+  // all counted.
+  void settle(std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    std::unique_lock lock(mutex_);
+    const std::uint64_t from = idleLooks_;
+    arrived_.wait_for(lock, limit, [&] { return idleLooks_ >= from + 2; });
+  }
+
  private:
   void run() {
     while (!stop_) {
       pollfd entry{fd_, POLLIN, 0};
-      if (::poll(&entry, 1, 20) <= 0) continue;
+      if (::poll(&entry, 1, 20) <= 0) {
+        {
+          std::lock_guard lock(mutex_);
+          ++idleLooks_;
+        }
+        arrived_.notify_all();
+        continue;
+      }
       const int connection = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
       if (connection < 0) continue;
       ++connections_;
@@ -136,6 +154,7 @@ class NotifyListener {
   mutable std::mutex mutex_;
   std::condition_variable arrived_;
   std::vector<NotifyRecord> records_;
+  std::uint64_t idleLooks_ = 0;  // looks for a connection that found none
 };
 
 }  // namespace logvane::testing
