@@ -199,8 +199,8 @@ TEST(LogvaneCommandLine, AcceptedJobs) {
   for (const auto& [arguments, expected] : table) {
     const auto run = RunProgram(arguments);
     EXPECT_TRUE(run.err.starts_with(expected)) << Describe(arguments) << ": " << run.err;
-    // A job that cannot start ends the run with 0, as a parse error does.
-    EXPECT_EQ(run.exitCode, 0) << Describe(arguments);
+    // A job that cannot start has failed: the run ends with 1.
+    EXPECT_EQ(run.exitCode, 1) << Describe(arguments);
   }
 }
 
