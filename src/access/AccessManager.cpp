@@ -53,9 +53,7 @@ void AccessManager::RunWorker(std::shared_ptr<Shared> shared, std::shared_ptr<Ac
   block->markThreadEnded();
 }
 
-int AccessManager::start(AccessRequest request) {
-  reapWorkers();
-  lastAccessFailed_ = false;
+int AccessManager::checkRequest(const AccessRequest& request) {
   if (request.portName.size() > core::kPathMax) {
     // A cut name would open another device, or none.
     ui::ShowError(messages_, "Too long port name (at most " + std::to_string(core::kPathMax) +
@@ -70,12 +68,20 @@ int AccessManager::start(AccessRequest request) {
     ui::ShowError(messages_, "Bad protocol type", kAccessCaption);
     return -1;
   }
-  Routine routine = table_.routine(request.accessType, request.protocolType);
   const bool usb = request.protocolType == ProtocolType::GarminUsb;
-  if (!routine || (usb && !usbOpener_)) {
+  if (!table_.has(request.accessType, request.protocolType) || (usb && !usbOpener_)) {
     ui::ShowError(messages_, "Unsupported access function", kAccessCaption);
     return -1;
   }
+  return 0;
+}
+
+int AccessManager::start(AccessRequest request) {
+  reapWorkers();
+  lastAccessFailed_ = false;
+  if (checkRequest(request) != 0) return -1;
+  Routine routine = table_.routine(request.accessType, request.protocolType);
+  const bool usb = request.protocolType == ProtocolType::GarminUsb;
   // The device is opened without the lock (its messages may run the main
   // loop); the starting flag keeps a second start out meanwhile.
   bool busy;

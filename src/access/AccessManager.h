@@ -81,6 +81,13 @@ class AccessManager {
   // reported (no thread, no open port, no current access remain).
   int start(AccessRequest request);
 
+  // What start refuses before it touches a device: a port name past the
+  // system's path limit, access or protocol types out of range, an empty
+  // cell of the dispatch table ("Unsupported access function"). 0, or -1
+  // after the message. A command checks this before it asks or clears
+  // anything for the access.
+  int checkRequest(const AccessRequest& request);
+
   // Stops the current access: 0, or -1 ("Port not in use") when none runs.
   // The caller clears its busy flag first.
   int abort();

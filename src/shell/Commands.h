@@ -200,6 +200,10 @@ std::span<const Accelerator> Accelerators();
 // The command an accelerator runs, or nothing.
 std::optional<int> AcceleratorCommand(char key, bool alt, bool shift);
 
+// The tip of a command that is disabled because its part of the program is
+// not there yet.
+inline constexpr std::string_view kMissingPartTip = "Not available yet: this part of Logvane is still missing";
+
 // The toggle commands whose check mark shows an option.
 std::span<const int> ToggleCommands();
 

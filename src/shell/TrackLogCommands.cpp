@@ -183,6 +183,16 @@ int TrackLogCommands::downloadTrackLog(ProtocolType protocol, std::uint32_t baud
     ShowBusy(ui, kDownloadCaption);
     return -1;
   }
+  if (!DownloadsTrackLogs(protocol)) return -1;
+  access::AccessRequest request;
+  request.accessType = AccessType::DownloadTrackLog;
+  request.protocolType = protocol;
+  request.portName = state.settings.text(SettingId::PortName);
+  request.requestedBaudRate = baudRate;
+  request.completion = [this](access::AccessResult result) { onTrackLogDownloaded(std::move(result)); };
+  // An access that cannot start asks nothing and clears nothing.
+  if (context_.shell.access().checkRequest(request) != 0) return -1;
+
   if (!state.trackLog.points.empty() && !state.trackLog.saved) {
     const ui::Answer answer =
         ui.showMessage({"Continue without saving current track log ?", "Unsaved track log",
@@ -191,14 +201,6 @@ int TrackLogCommands::downloadTrackLog(ProtocolType protocol, std::uint32_t baud
   }
   core::ClearTrackLog(state.trackLog);
   if (!context_.batchWithExit()) context_.shell.lists().showView(ViewMode::TrackLog, true);
-  if (!DownloadsTrackLogs(protocol)) return -1;
-
-  access::AccessRequest request;
-  request.accessType = AccessType::DownloadTrackLog;
-  request.protocolType = protocol;
-  request.portName = state.settings.text(SettingId::PortName);
-  request.requestedBaudRate = baudRate;
-  request.completion = [this](access::AccessResult result) { onTrackLogDownloaded(std::move(result)); };
   return context_.shell.startAccess(std::move(request));
 }
 

@@ -110,10 +110,18 @@ TEST_F(TrackLogCommandsTest, BusyAndUnknownProtocols) {
                                                "Read product data: Busy GPS driver",
                                                "Read track log file: Busy GPS driver"}));
   shell.state().busy = false;
-  // ProtocolType 14 downloads no track logs: the log is cleared all the same.
-  holdPoints({TestPoint(0)}, true);
+  // ProtocolType 14 downloads no track logs, and a family whose routine is
+  // not in the table cannot start: neither clears the log nor asks about it.
+  holdPoints({TestPoint(0)}, false);
   EXPECT_EQ(trackLogs.downloadTrackLog(ProtocolType::MlrFastWaypoints, 0), -1);
-  EXPECT_TRUE(shell.state().trackLog.points.empty());
+  EXPECT_EQ(trackLogs.downloadTrackLog(ProtocolType::Dsx, 0), -1);
+  EXPECT_EQ(shell.state().trackLog.points.size(), 1u);
+  EXPECT_EQ(shown(), (std::vector<std::string>{"Download track log: Busy GPS driver",
+                                               "Erase track log: Busy GPS driver",
+                                               "Write owner name: Busy GPS driver",
+                                               "Read product data: Busy GPS driver",
+                                               "Read track log file: Busy GPS driver",
+                                               "GPS access: Unsupported access function"}));
 }
 
 // A completed download is taken over: points, source fields, the raw IGC

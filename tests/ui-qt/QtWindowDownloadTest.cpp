@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <chrono>
@@ -98,6 +99,86 @@ TEST(QtWindowDownload, TrackChosenInTheDialogReachesTheList) {
     EXPECT_EQ(log.rawIgc.text, ReadShared(kOlder)) << "the track of the chosen row";
     EXPECT_FALSE(log.points.empty());
     EXPECT_EQ(ui.window().model().rowCount(), static_cast<int>(log.points.size()));
+    ui.detach();
+  }
+  std::filesystem::remove_all(folder);
+}
+
+// A quick-download button of an instrument whose routine is not in the
+// program asks nothing and clears nothing: the unsaved log stays, and the
+// one message is the access layer's. Menu items disabled for want of their
+// part of the program say so in their status tip.
+TEST(QtWindowDownload, ButtonOfAMissingRoutineKeepsTheLog) {
+  std::string folder = (std::filesystem::temp_directory_path() / "logvane-qt-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  {
+    ui::qt::QtUi ui;
+    shell::Shell shell(ui);
+    ASSERT_EQ(shell.initialise({folder + "/settings.ini", {}}), 0);
+    shell::ProgramCommands commands(shell);
+    ui.attach(shell);
+    core::TrackLog& log = shell.state().trackLog;
+    for (int i = 0; i < 5; ++i) {
+      core::TrackPoint point;
+      point.time = 615556800u + static_cast<core::GpsTime>(i * 10);
+      log.points.push_back(point);
+    }
+    log.saved = false;
+
+    std::vector<std::string> boxes;
+    auto* timer = new QTimer(QApplication::instance());  // owned by the application
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, timer, [&boxes] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      boxes.push_back(box->windowTitle().toStdString() + ": " + box->text().toStdString());
+      box->button(box->buttons().contains(box->button(QMessageBox::Ok)) ? QMessageBox::Ok
+                                                                          : QMessageBox::Cancel)
+          ->click();
+    });
+    timer->start();
+
+    // The quick-download buttons and the protocols of their downloads.
+    const std::pair<int, access::ProtocolType> buttons[] = {
+        {shell::cmd::kReadGarmin, access::ProtocolType::GarminSerial},
+        {shell::cmd::kReadGarminUsb, access::ProtocolType::GarminUsb},
+        {shell::cmd::kReadIqCompeo, access::ProtocolType::FlytecIq},
+        {shell::cmd::kReadFlytec, access::ProtocolType::FlytecIq},
+        {shell::cmd::kReadXcTrainerMxp, access::ProtocolType::XcTrainerMxp},
+        {shell::cmd::kReadMlr, access::ProtocolType::Mlr},
+        {shell::cmd::kReadTopNavPwc, access::ProtocolType::TopNavPwc2002},
+        {shell::cmd::kReadLogIt57600, access::ProtocolType::LogIt},
+    };
+    int missing = 0;
+    for (const auto& [id, protocol] : buttons) {
+      QPushButton* button = ui.window().button(id);
+      ASSERT_NE(button, nullptr) << id;
+      // Garmin USB needs the USB transport as well, which is not built.
+      const bool usb = protocol == access::ProtocolType::GarminUsb;
+      if (!usb && shell.access().dispatchTable().has(access::AccessType::DownloadTrackLog, protocol)) continue;
+      ++missing;
+      boxes.clear();
+      button->click();
+      QApplication::processEvents();
+      EXPECT_EQ(boxes, std::vector<std::string>{"GPS access: Unsupported access function"})
+          << button->text().toStdString();
+      EXPECT_EQ(log.points.size(), 5u) << button->text().toStdString();
+      EXPECT_FALSE(shell.state().busy);
+    }
+    EXPECT_GT(missing, 0) << "no quick-download button without its routine is left to try";
+    timer->stop();
+    timer->deleteLater();
+
+    int disabled = 0;
+    for (const int id : shell::AllCommandIds()) {
+      QAction* action = ui.window().action(id);
+      if (action == nullptr) continue;
+      EXPECT_EQ(action->statusTip().toStdString(),
+                action->isEnabled() ? std::string() : std::string(shell::kMissingPartTip))
+          << id;
+      disabled += action->isEnabled() ? 0 : 1;
+    }
+    EXPECT_GT(disabled, 0);
     ui.detach();
   }
   std::filesystem::remove_all(folder);

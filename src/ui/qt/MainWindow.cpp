@@ -168,8 +168,18 @@ void MainWindow::buildAccelerators() {
 }
 
 void MainWindow::setCommandEnabled(int id, bool enabled) {
-  if (QAction* a = action(id)) a->setEnabled(enabled);
-  if (QPushButton* b = button(id)) b->setEnabled(enabled);
+  // Commands are disabled only where their part of the program is missing.
+  const QString tip = enabled ? QString() : FromLatin1(shell::kMissingPartTip);
+  if (QAction* a = action(id)) {
+    a->setEnabled(enabled);
+    a->setStatusTip(tip);
+    a->setToolTip(enabled ? QString() : tip);
+  }
+  if (QPushButton* b = button(id)) {
+    b->setEnabled(enabled);
+    b->setStatusTip(tip);
+    b->setToolTip(tip);
+  }
 }
 
 void MainWindow::setCommandChecked(int id, bool checked) {
