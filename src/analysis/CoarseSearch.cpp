@@ -1,11 +1,10 @@
 #include "analysis/CoarseSearch.h"
 
 #include <algorithm>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "analysis/SearchKernels.h"
+#include "analysis/Workers.h"
 
 namespace logvane::analysis {
 
@@ -168,10 +167,11 @@ CornerResult SearchFirstCorner(const DistanceMatrix& m, std::int32_t i, std::int
     const std::int32_t* col = m.column(k);
     const SecondCornerMaxima maxima = ScanSecondCorners(row, col, i + 1, k, c);
     scanned += static_cast<std::uint64_t>(k - i - 1);
-    if (maxima.flat >= 0 && maxima.flat + c - mc >= r.flat.score) {
+    // Only a score that can still be the search's result needs its corner.
+    if (maxima.flat >= 0 && maxima.flat + c - mc >= flatFloor) {
       r.flat = {maxima.flat + c - mc, LastSecondCorner(row, col, i + 1, k, c, maxima.flat, false), k};
     }
-    if (maxima.fai >= 0 && maxima.fai + c - mc >= r.fai.score) {
+    if (maxima.fai >= 0 && maxima.fai + c - mc >= faiFloor) {
       r.fai = {maxima.fai + c - mc, LastSecondCorner(row, col, i + 1, k, c, maxima.fai, true), k};
     }
   }
@@ -216,16 +216,7 @@ CoarseTriangles SearchTriangles(const DistanceMatrix& m, std::int32_t gap, const
     scannedTotal.fetch_add(scanned, std::memory_order_relaxed);
   };
 
-  std::vector<std::thread> workers;
-  for (int t = 1; t < threads; ++t) {
-    try {
-      workers.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // the workers there are share the corners
-    }
-  }
-  work();
-  for (std::thread& w : workers) w.join();
+  RunOnWorkers(threads, work);
 
   CoarseTriangles found;
   found.scanned = scannedTotal.load();

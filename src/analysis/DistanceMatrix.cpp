@@ -1,5 +1,8 @@
 #include "analysis/DistanceMatrix.h"
 
+#include "analysis/SearchKernels.h"
+#include "analysis/Workers.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -62,39 +65,33 @@ DistanceMatrix::DistanceMatrix(std::vector<Sample> samples)
   const std::size_t cells = n * (n + 1) / 2;
   rowStart_.resize(n + 1);
   for (std::size_t i = 0; i < n; ++i) rowStart_[i + 1] = rowStart_[i] + n_ - static_cast<std::int64_t>(i) - 1;
-  dist_.resize(cells);
-  byColumn_.resize(cells);
-  minClosing_.resize(cells);
-  closingPair_.resize(cells);
+  dist_ = std::make_unique_for_overwrite<std::int32_t[]>(cells);
+  byColumn_ = std::make_unique_for_overwrite<std::int32_t[]>(cells);
+  minClosing_ = std::make_unique_for_overwrite<std::int32_t[]>(cells);
   rowMax_.resize(n);
   rowArg_.resize(n);
   colMax_.resize(n);
   colArg_.resize(n);
 }
 
-void DistanceMatrix::computeDistances() {
+void DistanceMatrix::computeDistances(int threads) {
   const std::int32_t n = n_;
+  // The coordinates apart, so that the loops below read them contiguously.
+  std::vector<double> xs(static_cast<std::size_t>(n)), ys(static_cast<std::size_t>(n));
   for (std::int32_t i = 0; i < n; ++i) {
-    std::int32_t* out = dist_.data() + rowStart(i);
-    const Sample a = samples_[static_cast<std::size_t>(i)];
-    out[i] = 0;
-    for (std::int32_t j = i + 1; j < n; ++j) out[j] = PlaneDistance(a, samples_[static_cast<std::size_t>(j)]);
+    xs[static_cast<std::size_t>(i)] = samples_[static_cast<std::size_t>(i)].x;
+    ys[static_cast<std::size_t>(i)] = samples_[static_cast<std::size_t>(i)].y;
   }
-  for (std::int32_t k = 0; k < n; ++k) {
-    std::int32_t* out = byColumn_.data() + columnStart(k);
-    for (std::int32_t j = 0; j <= k; ++j) out[j] = d(j, k);
-  }
-  for (std::int32_t i = 0; i < n; ++i) {
-    const auto u = static_cast<std::size_t>(i);
-    rowMax_[u] = 0;
-    colMax_[u] = 0;
-    rowArg_[u] = i + 1 < n ? i + 1 : n - 1;
-    colArg_[u] = i > 0 ? i - 1 : 0;
-  }
-  for (std::int32_t i = 0; i < n; ++i) {
-    const std::int32_t* r = row(i);
+  // Each row with its maximum (the first column reaching it), then each
+  // column with its maximum (the first row reaching it): the values of
+  // the pairs gone through row by row. A row's d(i, j) and a column's
+  // d(j, k) are computed from the same operands in the same order.
+  ForEachIndexOnWorkers(threads, n, [&](std::int32_t i) {
+    std::int32_t* r = dist_.get() + rowStart(i);
+    r[i] = 0;
+    PlaneDistancesFrom(xs.data(), ys.data(), i, i + 1, n, r, false);
     std::int32_t best = 0;
-    std::int32_t arg = rowArg_[static_cast<std::size_t>(i)];
+    std::int32_t arg = i + 1 < n ? i + 1 : n - 1;
     for (std::int32_t j = i; j < n; ++j) {
       if (r[j] > best) {
         best = r[j];
@@ -103,21 +100,22 @@ void DistanceMatrix::computeDistances() {
     }
     rowMax_[static_cast<std::size_t>(i)] = best;
     rowArg_[static_cast<std::size_t>(i)] = arg;
-  }
-  // Column maxima: the first row reaching the maximum, rows ascending.
-  for (std::int32_t j = 0; j < n; ++j) {
-    const std::int32_t* c = column(j);
+  });
+  ForEachIndexOnWorkers(threads, n, [&](std::int32_t k) {
+    std::int32_t* c = byColumn_.get() + columnStart(k);
+    PlaneDistancesFrom(xs.data(), ys.data(), k, 0, k, c, true);
+    c[k] = 0;
     std::int32_t best = 0;
-    std::int32_t arg = colArg_[static_cast<std::size_t>(j)];
-    for (std::int32_t i = 0; i <= j; ++i) {
+    std::int32_t arg = k > 0 ? k - 1 : 0;
+    for (std::int32_t i = 0; i <= k; ++i) {
       if (c[i] > best) {
         best = c[i];
         arg = i;
       }
     }
-    colMax_[static_cast<std::size_t>(j)] = best;
-    colArg_[static_cast<std::size_t>(j)] = arg;
-  }
+    colMax_[static_cast<std::size_t>(k)] = best;
+    colArg_[static_cast<std::size_t>(k)] = arg;
+  });
 }
 
 void DistanceMatrix::computeClosingTables() {
@@ -125,25 +123,43 @@ void DistanceMatrix::computeClosingTables() {
   constexpr std::int32_t kNone = std::numeric_limits<std::int32_t>::max();
   for (std::int32_t s = 0; s + 1 < n; ++s) {
     const std::int32_t* r = row(s);
-    std::int32_t* minOut = minClosing_.data() + rowStart(s);
-    std::int32_t* pairOut = closingPair_.data() + rowStart(s);
-    const std::int32_t* minAbove = s > 0 ? minClosingRow(s - 1) : nullptr;
-    const std::int32_t* pairAbove = s > 0 ? closingPair_.data() + rowStart(s - 1) : nullptr;
+    std::int32_t* out = minClosing_.get() + rowStart(s);
+    const std::int32_t* above = s > 0 ? minClosingRow(s - 1) : nullptr;
     std::int32_t running = kNone;
-    std::int32_t pair = 0;
     for (std::int32_t k = n - 1; k > s; --k) {
-      if (r[k] < running) {
-        running = r[k];
-        pair = s * 65536 + k;
-      }
-      if (minAbove != nullptr && minAbove[k] < running) {
-        running = minAbove[k];
-        pair = pairAbove[k];
-      }
-      minOut[k] = running;
-      pairOut[k] = pair;
+      running = std::min(running, r[k]);
+      if (above != nullptr) running = std::min(running, above[k]);
+      out[k] = running;
     }
   }
+}
+
+std::int32_t DistanceMatrix::closingPair(std::int32_t i, std::int32_t k) const {
+  // The running minima of rows 0 to i again, from the last column down to
+  // k only (a cell depends on no column left of it), now with the pair
+  // that each replacement brings.
+  constexpr std::int32_t kNone = std::numeric_limits<std::int32_t>::max();
+  std::vector<std::int32_t> pairAbove(static_cast<std::size_t>(n_), 0);
+  std::vector<std::int32_t> pairs(static_cast<std::size_t>(n_), 0);
+  for (std::int32_t s = 0; s <= i; ++s) {
+    const std::int32_t* r = row(s);
+    const std::int32_t* above = s > 0 ? minClosingRow(s - 1) : nullptr;
+    std::int32_t running = kNone;
+    std::int32_t pair = 0;
+    for (std::int32_t c = n_ - 1; c >= k && c > s; --c) {
+      if (r[c] < running) {
+        running = r[c];
+        pair = s * 65536 + c;
+      }
+      if (above != nullptr && above[c] < running) {
+        running = above[c];
+        pair = pairAbove[static_cast<std::size_t>(c)];
+      }
+      pairs[static_cast<std::size_t>(c)] = pair;
+    }
+    pairAbove.swap(pairs);
+  }
+  return pairAbove[static_cast<std::size_t>(k)];
 }
 
 }  // namespace logvane::analysis

@@ -8,9 +8,10 @@
 // Layout: d(i, j) for i <= j is dist[rowStart[i] + j], so a row is
 // contiguous in j; distByColumn holds the same values column by column,
 // d(j, k) for j <= k at distByColumn[columnStart(k) + j], so a column is
-// contiguous in j. minClosing and closingPair have the shape of dist.
+// contiguous in j. minClosing has the shape of dist.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -46,7 +47,7 @@ std::int32_t PlaneDistance(const Sample& a, const Sample& b);
 
 class DistanceMatrix {
  public:
-  // Allocates the arrays for the samples (zero-filled); throws
+  // Allocates the arrays for the samples; throws
   // std::bad_alloc when they cannot be had.
   explicit DistanceMatrix(std::vector<Sample> samples);
 
@@ -54,9 +55,10 @@ class DistanceMatrix {
   const Sample& sample(std::int32_t i) const { return samples_[static_cast<std::size_t>(i)]; }
   std::int32_t positionIndex(std::int32_t i) const { return sample(i).index; }
 
-  // The distances and the row and column maxima.
-  void computeDistances();
-  // minClosing and closingPair from the distances.
+  // The distances and the row and column maxima, rows and columns shared
+  // by `threads` workers.
+  void computeDistances(int threads = 1);
+  // minClosing from the distances.
   void computeClosingTables();
 
   std::int64_t rowStart(std::int32_t i) const { return rowStart_[static_cast<std::size_t>(i)]; }
@@ -65,8 +67,8 @@ class DistanceMatrix {
   std::int32_t d(std::int32_t i, std::int32_t j) const { return dist_[static_cast<std::size_t>(rowStart(i) + j)]; }
   // Row i from column 0 on (valid from i), and column k from row 0 on
   // (valid up to k).
-  const std::int32_t* row(std::int32_t i) const { return dist_.data() + rowStart(i); }
-  const std::int32_t* column(std::int32_t k) const { return byColumn_.data() + columnStart(k); }
+  const std::int32_t* row(std::int32_t i) const { return dist_.get() + rowStart(i); }
+  const std::int32_t* column(std::int32_t k) const { return byColumn_.get() + columnStart(k); }
 
   std::int32_t rowMax(std::int32_t i) const { return rowMax_[static_cast<std::size_t>(i)]; }
   std::int32_t rowArg(std::int32_t i) const { return rowArg_[static_cast<std::size_t>(i)]; }
@@ -74,20 +76,21 @@ class DistanceMatrix {
   std::int32_t colArg(std::int32_t j) const { return colArg_[static_cast<std::size_t>(j)]; }
 
   // Row s of the closing tables from column 0 on (valid after s).
-  const std::int32_t* minClosingRow(std::int32_t s) const { return minClosing_.data() + rowStart(s); }
+  const std::int32_t* minClosingRow(std::int32_t s) const { return minClosing_.get() + rowStart(s); }
   std::int32_t minClosing(std::int32_t s, std::int32_t k) const { return minClosingRow(s)[k]; }
-  std::int32_t closingPair(std::int32_t s, std::int32_t k) const {
-    return closingPair_[static_cast<std::size_t>(rowStart(s) + k)];
-  }
+  // The pair (s', k') packed as s' * 65536 + k' that gave minClosing(s, k),
+  // taken again from the distances when asked (only the chosen triangles
+  // need it).
+  std::int32_t closingPair(std::int32_t s, std::int32_t k) const;
 
  private:
   std::int32_t n_;
   std::vector<Sample> samples_;
   std::vector<std::int64_t> rowStart_;
-  std::vector<std::int32_t> dist_;
-  std::vector<std::int32_t> byColumn_;
-  std::vector<std::int32_t> minClosing_;
-  std::vector<std::int32_t> closingPair_;
+  // Not zero-filled: every cell a search reads is written first.
+  std::unique_ptr<std::int32_t[]> dist_;
+  std::unique_ptr<std::int32_t[]> byColumn_;
+  std::unique_ptr<std::int32_t[]> minClosing_;
   std::vector<std::int32_t> rowMax_, rowArg_, colMax_, colArg_;
 };
 

@@ -88,7 +88,7 @@ int OptimiseDistances(std::span<const core::TrackPoint> points, std::uint32_t ga
   results.faiTriangle = {};
 
   Show(status, "Computing distance matrix");
-  m.computeDistances();
+  m.computeDistances(threads);
   clock.lap(&OptimiserTimes::matrix);
 
   static constexpr const char* kFreeTexts[] = {

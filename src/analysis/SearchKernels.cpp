@@ -1,6 +1,9 @@
 #include "analysis/SearchKernels.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "analysis/DistanceMatrix.h"
 
 // Each kernel is built for the baseline and for the AVX2 and AVX-512
 // levels; the loader picks the best the processor has.
@@ -11,6 +14,20 @@
 #endif
 
 namespace logvane::analysis {
+
+LOGVANE_VECTOR_LEVELS
+void PlaneDistancesFrom(const double* xs, const double* ys, std::int32_t from, std::int32_t begin,
+                        std::int32_t end, std::int32_t* out, bool toFrom) {
+  const double fx = xs[from];
+  const double fy = ys[from];
+  constexpr double kLimit = static_cast<double>(kMaxPlaneDistance);
+  for (std::int32_t j = begin; j < end; ++j) {
+    const double dx = toFrom ? fx - xs[j] : xs[j] - fx;
+    const double dy = toFrom ? fy - ys[j] : ys[j] - fy;
+    const double d = std::sqrt(dx * dx + dy * dy) + 0.5;
+    out[j] = d < kLimit ? static_cast<std::int32_t>(d) : kMaxPlaneDistance;
+  }
+}
 
 LOGVANE_VECTOR_LEVELS
 std::int32_t MaxOfSums(const std::int32_t* x, const std::int32_t* y, std::int32_t begin, std::int32_t end) {

@@ -9,6 +9,12 @@
 
 namespace logvane::analysis {
 
+// out[j] = the plane distance from sample `from` to sample j (toFrom: from
+// j to `from`) for j in [begin, end): sqrt(dx^2 + dy^2) + 0.5 truncated,
+// at most kMaxPlaneDistance; xs and ys are the samples' coordinates.
+void PlaneDistancesFrom(const double* xs, const double* ys, std::int32_t from, std::int32_t begin,
+                        std::int32_t end, std::int32_t* out, bool toFrom);
+
 // The largest x[j] + y[j] for j in [begin, end); -1 when the range is empty.
 std::int32_t MaxOfSums(const std::int32_t* x, const std::int32_t* y, std::int32_t begin, std::int32_t end);
 

@@ -1,0 +1,32 @@
+#include "analysis/Workers.h"
+
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace logvane::analysis {
+
+void RunOnWorkers(int threads, const std::function<void()>& work) {
+  std::vector<std::thread> workers;
+  for (int t = 1; t < threads; ++t) {
+    try {
+      workers.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  work();
+  for (std::thread& w : workers) w.join();
+}
+
+void ForEachIndexOnWorkers(int threads, std::int32_t count, const std::function<void(std::int32_t)>& each) {
+  std::atomic<std::int32_t> next{0};
+  RunOnWorkers(threads, [&] {
+    for (std::int32_t i = next.fetch_add(1, std::memory_order_relaxed); i < count;
+         i = next.fetch_add(1, std::memory_order_relaxed)) {
+      each(i);
+    }
+  });
+}
+
+}  // namespace logvane::analysis

@@ -1,0 +1,18 @@
+#pragma once
+// Runs one piece of work on several threads at once: the calling thread
+// and threads - 1 more, all joined before it returns. When a thread
+// cannot be started, the ones there are do the work.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+namespace logvane::analysis {
+
+void RunOnWorkers(int threads, const std::function<void()>& work);
+
+// Calls each(i) once for every i in [0, count), the indexes handed out in
+// ascending order to whichever worker is free.
+void ForEachIndexOnWorkers(int threads, std::int32_t count, const std::function<void(std::int32_t)>& each);
+
+}  // namespace logvane::analysis
