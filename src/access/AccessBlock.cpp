@@ -26,7 +26,7 @@ ui::Answer CautiousAnswer(const ui::Message& message) {
 }  // namespace
 
 AccessBlock::AccessBlock(AccessServices services)
-    : services_(std::move(services)), port(PortServices{&messages_, &trace_, &clock()}) {}
+    : services_(std::move(services)), port(PortServices{&messages_, &trace_, &clock(), &abort_}) {}
 
 AccessBlock::~AccessBlock() = default;
 

@@ -25,6 +25,7 @@
 #include "access/AccessTypes.h"
 #include "access/DebugTrace.h"
 #include "access/Port.h"
+#include "core/AbortSignal.h"
 #include "core/GpsTime.h"
 #include "core/TrackLog.h"
 #include "platform/Clock.h"
@@ -98,6 +99,7 @@ class AccessBlock {
   };
 
   AccessServices services_;
+  core::AbortSignal abort_;  // the abort flag
   mutable std::mutex gate_;  // guards cutOff_ against every delivery
   bool cutOff_ = false;
   GuardedMessages messages_{*this};
@@ -127,8 +129,10 @@ class AccessBlock {
 
   // The abort flag: set by the main thread, polled by the routine before
   // every read.
-  bool abortRequested() const { return abort_.load(std::memory_order_relaxed); }
-  void requestAbort() { abort_.store(true, std::memory_order_relaxed); }
+  bool abortRequested() const { return abort_.raised(); }
+  void requestAbort() { abort_.raise(); }
+  // The same flag for waits that it cuts short.
+  const core::AbortSignal& abortSignal() const { return abort_; }
 
   // The status line and the instrument line (posted to the main thread).
   void reportStatus(std::string_view text);
@@ -173,7 +177,6 @@ class AccessBlock {
   void deliver(std::function<void()> task);
 
   std::unique_ptr<WorkArea> work_;
-  std::atomic<bool> abort_{false};
   std::atomic<bool> completed_{false};
   bool released_ = false;
 

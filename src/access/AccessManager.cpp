@@ -32,8 +32,9 @@ bool AccessManager::running() const {
 }
 
 void AccessManager::RunWorker(std::shared_ptr<Shared> shared, std::shared_ptr<AccessBlock> block,
-                              Routine routine) {
+                              Routine routine, bool settleLine) {
   try {
+    if (settleLine) block->port.settle(kSettleSilenceMs, kSettleBoundMs);
     routine(*block);
   } catch (...) {
     // A routine reports its own failures; one that escapes still ends the
@@ -143,7 +144,8 @@ int AccessManager::start(AccessRequest request) {
   shared_->current = block;
   std::thread thread;
   try {
-    thread = std::thread(&AccessManager::RunWorker, shared_, block, std::move(routine));
+    thread = std::thread(&AccessManager::RunWorker, shared_, block, std::move(routine),
+                         lineMayBeBusy_ && !usb);
   } catch (const std::exception&) {
     shared_->current.reset();
     block->release();
@@ -152,6 +154,7 @@ int AccessManager::start(AccessRequest request) {
     return -1;
   }
   workers_.push_back(Worker{std::move(thread), block});  // room was reserved
+  if (!usb) lineMayBeBusy_ = false;
   return 0;
 }
 
@@ -177,6 +180,7 @@ int AccessManager::abort() {
   }
   // Posted like the routine's own texts, so it shows after those.
   shared_->current->reportStatus("Transfer aborted");
+  if (shared_->current->protocolType != ProtocolType::GarminUsb) lineMayBeBusy_ = true;
   const bool abandoned = stopCurrent();
   lock.unlock();
   if (abandoned && abandonHandler_) abandonHandler_();

@@ -53,6 +53,11 @@ using UsbOpener = std::function<int(AccessBlock& block)>;
 class AccessManager {
  public:
   static constexpr std::chrono::milliseconds kAbortWait{1000};
+  // After an abort the instrument may go on sending what it was asked for:
+  // the next access's worker first waits for this much silence on the
+  // line, at most for the bound, and purges it.
+  static constexpr std::uint32_t kSettleSilenceMs = 200;
+  static constexpr std::uint32_t kSettleBoundMs = 10000;
 
   // messages shows the access layer's own messages and the routines'; post
   // runs a task on the main thread (see MainThreadQueue). Both must outlive
@@ -116,7 +121,7 @@ class AccessManager {
   };
 
   static void RunWorker(std::shared_ptr<Shared> shared, std::shared_ptr<AccessBlock> block,
-                        Routine routine);
+                        Routine routine, bool settleLine);
   // With the access lock held and an access current: stops its worker and
   // releases or abandons its block. True when it was abandoned.
   bool stopCurrent();
@@ -133,6 +138,7 @@ class AccessManager {
   std::shared_ptr<Shared> shared_;
   std::vector<Worker> workers_;
   bool starting_ = false;  // the device is being opened (no lock held meanwhile)
+  bool lineMayBeBusy_ = false;  // an access was aborted; its instrument may still send
   std::atomic<bool> lastAccessFailed_{false};
 };
 

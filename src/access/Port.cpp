@@ -1,5 +1,6 @@
 #include "access/Port.h"
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -10,6 +11,13 @@ namespace logvane::access {
 namespace {
 
 constexpr std::uint32_t kConfigurePauseMs = 200;
+
+// The system's reason, and where the port comes from and how to choose
+// another.
+std::string OpenFailureText(int error) {
+  return ui::SystemErrorText(error) +
+         "\nThe port is the PortName setting; choose another one with \"Set COM port\".";
+}
 
 }  // namespace
 
@@ -94,8 +102,12 @@ int Port::open(std::unique_ptr<platform::SerialDevice> device, std::string_view 
   if (device_->open(name_) != 0) {
     char caption[160];
     std::snprintf(caption, sizeof caption, "Opening COM port \"%s\"", name_.c_str());
-    setupFailed(caption);
+    lastError_ = device_->lastError();
     device_.reset();
+    if (services_.messages) {
+      services_.messages->showMessage(
+          ui::Message{OpenFailureText(lastError_), caption, ui::Buttons::Ok, ui::Icon::Information, 0});
+    }
     return -1;
   }
   // Driver buffer sizes, the event mask and the I/O events of other
@@ -127,6 +139,31 @@ int Port::configure(std::uint32_t baud) {
 
 int Port::purge() {
   if (!device_ || device_->purge() != 0) return setupFailed("Purging COM port buffers");
+  return 0;
+}
+
+int Port::settle(std::uint32_t silenceMs, std::uint32_t boundMs) {
+  if (!device_) return -1;
+  platform::Clock& clock = services_.clock ? *services_.clock : platform::SystemClock();
+  const std::uint32_t start = clock.tickMs();
+  std::uint32_t lastByte = start;
+  std::array<std::uint8_t, 512> discard;
+  for (;;) {
+    if (services_.abort && services_.abort->raised()) return 0;
+    const std::uint32_t now = clock.tickMs();
+    if (now - lastByte >= silenceMs || now - start >= boundMs) break;
+    const int n = device_->read(discard, std::chrono::milliseconds(timeouts_.readTotalMs));
+    if (n < 0) {
+      lastError_ = device_->lastError();
+      device_->clearError();
+      return -1;
+    }
+    if (n > 0) lastByte = clock.tickMs();
+  }
+  if (device_->purge() != 0) {
+    lastError_ = device_->lastError();
+    return -1;
+  }
   return 0;
 }
 
@@ -178,9 +215,11 @@ int Port::readChunk(std::span<std::uint8_t> buffer) { return read(buffer, true);
 
 int Port::readChunkUntraced(std::span<std::uint8_t> buffer) { return read(buffer, false); }
 
-void Port::pause(std::uint32_t ms) {
+bool Port::pause(std::uint32_t ms) {
   platform::Clock& clock = services_.clock ? *services_.clock : platform::SystemClock();
+  if (services_.abort) return clock.sleepUnlessAborted(ms, *services_.abort);
   clock.sleepMs(ms);
+  return false;
 }
 
 void Port::close() {

@@ -15,6 +15,7 @@
 
 #include "access/AccessTypes.h"
 #include "access/DebugTrace.h"
+#include "core/AbortSignal.h"
 #include "platform/Clock.h"
 #include "platform/SerialDevice.h"
 #include "ui/Ui.h"
@@ -44,6 +45,7 @@ struct PortServices {
   ui::MessageBoxes* messages = nullptr;
   TraceSink* trace = nullptr;
   platform::Clock* clock = nullptr;  // pauses; null = the system clock
+  const core::AbortSignal* abort = nullptr;  // cuts pauses short; null = none
 };
 
 class Port {
@@ -79,8 +81,17 @@ class Port {
   // Discards what is pending in both directions; 0 or -1 after a report.
   int purge();
 
-  // Waits the given time (nothing cuts it short).
-  void pause(std::uint32_t ms);
+  // Reads and discards what the instrument still sends until the line has
+  // been silent for silenceMs, or boundMs have passed, or the access is
+  // aborted; then purges. For the first access after an abort, whose
+  // instrument may still be sending what the aborted one asked for. 0, or
+  // -1 on a port failure (no message: the routine's first exchange meets
+  // the failure and reports it).
+  int settle(std::uint32_t silenceMs, std::uint32_t boundMs);
+
+  // Waits the given time, or less when the access is aborted meanwhile;
+  // true when it was aborted.
+  bool pause(std::uint32_t ms);
 
   void close();
 

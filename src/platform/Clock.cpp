@@ -16,9 +16,18 @@ class SteadyClock final : public Clock {
   void sleepMs(std::uint32_t ms) override {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   }
+  bool sleepUnlessAborted(std::uint32_t ms, const core::AbortSignal& abort) override {
+    return abort.waitFor(std::chrono::milliseconds(ms));
+  }
 };
 
 }  // namespace
+
+bool Clock::sleepUnlessAborted(std::uint32_t ms, const core::AbortSignal& abort) {
+  if (abort.raised()) return true;
+  sleepMs(ms);
+  return abort.raised();
+}
 
 Clock& SystemClock() {
   static SteadyClock clock;

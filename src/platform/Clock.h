@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "core/AbortSignal.h"
+
 namespace logvane::platform {
 
 class Clock {
@@ -13,6 +15,10 @@ class Clock {
   virtual std::uint32_t tickMs() = 0;
   // Waits the given number of milliseconds.
   virtual void sleepMs(std::uint32_t ms) = 0;
+  // Waits like sleepMs(), but wakes at once when abort is raised; true when
+  // it was raised. This default looks at the flag before and after the
+  // whole wait (enough for a clock whose waits take no time).
+  virtual bool sleepUnlessAborted(std::uint32_t ms, const core::AbortSignal& abort);
 };
 
 // The steady clock of the system; safe from any thread.

@@ -6,7 +6,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <thread>
 
 namespace logvane::platform {
 namespace {
@@ -56,21 +58,33 @@ int PosixPort::open(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return fail(errno);
   // Other openers are refused by the terminal itself; a program running as
-  // root passes TIOCEXCL, so an advisory lock covers that case too.
-  if (::ioctl(fd, TIOCEXCL) != 0 && errno != ENOTTY && errno != EINVAL) {
+  // root passes TIOCEXCL, so the exclusive flag of another opener refuses
+  // it here, and an advisory lock covers a holder that set no flag. A
+  // refused open leaves the holder's flag as it was.
+  int exclusive = 0;
+  if (::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0) {
+    ::close(fd);
+    return fail(EBUSY);
+  }
+  bool setExclusive = false;
+  if (::ioctl(fd, TIOCEXCL) == 0) {
+    setExclusive = true;
+  } else if (errno != ENOTTY && errno != EINVAL) {
     const int error = errno;
     ::close(fd);
     return fail(error);
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int error = (errno == EWOULDBLOCK) ? EBUSY : errno;
-    ::ioctl(fd, TIOCNXCL);
+    if (setExclusive) ::ioctl(fd, TIOCNXCL);
     ::close(fd);
     return fail(error);
   }
   fd_ = fd;
+  ownsExclusive_ = setExclusive;
   error_ = 0;
   haveState_ = false;
+  baud_ = 0;
   return 0;
 }
 
@@ -106,6 +120,8 @@ int PosixPort::applyLineSettings(const LineSettings& settings) {
   if (::cfsetispeed(&t, speed) != 0 || ::cfsetospeed(&t, speed) != 0) return fail(errno);
   if (::tcsetattr(fd_, TCSANOW, &t) != 0) return fail(errno);
   state_ = t;
+  baud_ = settings.baud;
+  if (restartFlow() != 0) return -1;
 
   int lines = TIOCM_DTR | TIOCM_RTS;
   if (::ioctl(fd_, TIOCMBIS, &lines) != 0 && !NoModemLines(errno)) return fail(errno);
@@ -115,6 +131,20 @@ int PosixPort::applyLineSettings(const LineSettings& settings) {
 int PosixPort::purge() {
   if (fd_ < 0) return fail(EBADF);
   if (::tcflush(fd_, TCIOFLUSH) != 0) return fail(errno);
+  return restartFlow();
+}
+
+int PosixPort::restartFlow() {
+  // A stray XOFF from the line stops the terminal's output until an XON
+  // comes, and the stop outlives this descriptor: resume it. Input held
+  // back by our own XOFF needs nothing here: the terminal sends its XON by
+  // itself once a read finds the (purged) input below its threshold, and a
+  // TCION would put one more XON on the line at every purge. TCOON alone
+  // only lifts a stop made by TCOOFF, so the output is stopped that way
+  // first: the start then lifts the XOFF's stop too.
+  if (::tcflow(fd_, TCOOFF) != 0 || ::tcflow(fd_, TCOON) != 0) {
+    if (!NoModemLines(errno)) return fail(errno);
+  }
   return 0;
 }
 
@@ -148,6 +178,7 @@ int PosixPort::read(std::span<std::uint8_t> buffer, std::chrono::milliseconds ti
   if (buffer.empty()) return 0;
   const auto deadline = Steady::now() + timeout;
   for (;;) {
+    // Blocks until bytes or the deadline arrive.
     pollfd p{fd_, POLLIN, 0};
     const int rc = ::poll(&p, 1, RemainingMs(deadline));
     if (rc < 0) {
@@ -156,6 +187,7 @@ int PosixPort::read(std::span<std::uint8_t> buffer, std::chrono::milliseconds ti
     }
     if (rc == 0) return 0;
     if (p.revents & POLLIN) {
+      if (!(p.revents & POLLHUP)) gather(buffer.size(), deadline);
       const ssize_t n = ::read(fd_, buffer.data(), buffer.size());
       if (n > 0) return static_cast<int>(n);
       if (n < 0 && errno != EAGAIN && errno != EINTR) return fail(errno);
@@ -164,6 +196,28 @@ int PosixPort::read(std::span<std::uint8_t> buffer, std::chrono::milliseconds ti
       continue;
     }
     if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) return fail(EIO);
+  }
+}
+
+void PosixPort::gather(std::size_t room, Steady::time_point deadline) {
+  // A line brings its bytes one at a time; a read per byte would cost a
+  // core's worth of wake-ups for a fast download. Once bytes are there, the
+  // read waits for the rest of the buffer as long as the line keeps
+  // bringing bytes (a slice of a few byte times without one ends it) and
+  // the deadline allows, and then takes everything in one call.
+  const auto byteTime = std::chrono::microseconds(baud_ > 0 ? 10'000'000 / baud_ : 1000);
+  const auto slice = std::max<std::chrono::microseconds>(std::chrono::milliseconds(5), 3 * byteTime);
+  int waiting = 0;
+  if (::ioctl(fd_, FIONREAD, &waiting) != 0) return;  // no count: read what is there
+  while (waiting >= 0 && static_cast<std::size_t>(waiting) < room) {
+    const auto now = Steady::now();
+    if (now >= deadline) break;
+    const auto missing = byteTime * static_cast<std::int64_t>(room - static_cast<std::size_t>(waiting));
+    const auto wait = std::min<Steady::duration>({slice, missing, deadline - now});
+    std::this_thread::sleep_for(wait);
+    int arrived = 0;
+    if (::ioctl(fd_, FIONREAD, &arrived) != 0 || arrived <= waiting) break;  // quiet now
+    waiting = arrived;
   }
 }
 
@@ -177,7 +231,8 @@ void PosixPort::close() {
   // The exclusive flag belongs to the terminal, not to this descriptor: it
   // would outlive the close while someone else (a pseudo-terminal's owner)
   // keeps the terminal open.
-  ::ioctl(fd_, TIOCNXCL);
+  if (ownsExclusive_) ::ioctl(fd_, TIOCNXCL);
+  ownsExclusive_ = false;
   ::flock(fd_, LOCK_UN);
   ::close(fd_);
   fd_ = -1;

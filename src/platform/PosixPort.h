@@ -34,8 +34,14 @@ class PosixPort final : public SerialDevice {
 
  private:
   int fail(int error);
+  // Resumes output stopped by an XOFF from the line.
+  int restartFlow();
+  // The wait for more bytes once the first ones are there (see read()).
+  void gather(std::size_t room, std::chrono::steady_clock::time_point deadline);
 
   int fd_ = -1;
+  bool ownsExclusive_ = false;  // this port set the terminal's exclusive flag
+  std::uint32_t baud_ = 0;      // the speed last applied, 0 = none yet
   int error_ = 0;
   bool haveState_ = false;
   termios state_{};

@@ -23,6 +23,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// What a failed open says beside the system's reason.
+constexpr char kPortHint[] =
+    "\nThe port is the PortName setting; choose another one with \"Set COM port\".";
+
 // A one-shot event between a scripted routine and the test.
 class Signal {
  public:
@@ -198,7 +202,7 @@ TEST_F(AccessManagerTest, APortThatCannotBeOpenedStartsNoAccess) {
     EXPECT_EQ(manager.start(std::move(r)), -1);
     ASSERT_EQ(ui.messages().size(), before + 1);
     EXPECT_EQ(ui.messages().back().caption, "Opening COM port \"" + c.port + "\"");
-    EXPECT_EQ(ui.messages().back().text, c.reason);
+    EXPECT_EQ(ui.messages().back().text, c.reason + kPortHint);
     EXPECT_FALSE(manager.running());
     EXPECT_TRUE(watch.expired());
   }
@@ -328,7 +332,7 @@ TEST_F(AccessManagerTest, AWorkerThatIgnoresTheAbortIsAbandonedAndReleasesItsOwn
   EXPECT_FALSE(watch.expired());
   EXPECT_EQ(manager.start(request()), -1);
   EXPECT_EQ(captions(), (std::vector<std::string>{"Opening COM port \"" + pty.path() +
-                                                  "\": Device or resource busy"}));
+                                                  "\": Device or resource busy" + kPortHint}));
 
   proceed->set();
   ASSERT_TRUE(manager.waitForWorkers(10s));

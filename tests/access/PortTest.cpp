@@ -19,6 +19,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// What a failed open says beside the system's reason.
+constexpr char kPortHint[] =
+    "\nThe port is the PortName setting; choose another one with \"Set COM port\".";
+
 class PortTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(pty.open(), 0) << pty.error(); }
@@ -127,7 +131,7 @@ TEST_F(PortTest, OpeningAPortThatDoesNotExistIsReported) {
   EXPECT_FALSE(port.isOpen());
   ASSERT_EQ(ui.messages().size(), 1u);
   EXPECT_EQ(ui.messages()[0].caption, "Opening COM port \"/dev/logvane-missing\"");
-  EXPECT_EQ(ui.messages()[0].text, "No such file or directory");
+  EXPECT_EQ(ui.messages()[0].text, "No such file or directory" + std::string(kPortHint));
 }
 
 TEST_F(PortTest, OpeningAPortInUseIsReported) {
@@ -137,7 +141,7 @@ TEST_F(PortTest, OpeningAPortInUseIsReported) {
   EXPECT_FALSE(port.isOpen());
   ASSERT_EQ(ui.messages().size(), 1u);
   EXPECT_EQ(ui.messages()[0].caption, "Opening COM port \"" + pty.path() + "\"");
-  EXPECT_EQ(ui.messages()[0].text, "Device or resource busy");
+  EXPECT_EQ(ui.messages()[0].text, "Device or resource busy" + std::string(kPortHint));
 }
 
 TEST_F(PortTest, SetUpFailuresNameTheirStep) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 
 #include <array>
 #include <cerrno>
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "platform/PosixPort.h"
 #include "sim/harness/PseudoTerminal.h"
@@ -70,6 +72,72 @@ TEST_F(PosixPortTest, IsExclusive) {
   EXPECT_EQ(second.lastError(), EBUSY);
   port.close();
   EXPECT_EQ(second.open(pty.path()), 0) << second.lastError();
+}
+
+// Run as root the second opener passes the terminal's own refusal; it must
+// still be refused, and leave the holder's exclusive flag as it was.
+TEST_F(PosixPortTest, ARefusedOpenLeavesTheHoldersExclusiveFlag) {
+  int exclusive = 0;
+  ASSERT_EQ(ioctl(pty.terminalFd(), TIOCGEXCL, &exclusive), 0);
+  ASSERT_NE(exclusive, 0);
+  PosixPort second;
+  EXPECT_EQ(second.open(pty.path()), -1);
+  EXPECT_EQ(second.lastError(), EBUSY);
+  ASSERT_EQ(ioctl(pty.terminalFd(), TIOCGEXCL, &exclusive), 0);
+  EXPECT_NE(exclusive, 0);
+  port.close();
+  ASSERT_EQ(ioctl(pty.terminalFd(), TIOCGEXCL, &exclusive), 0);
+  EXPECT_EQ(exclusive, 0);
+}
+
+// A stray XOFF from the line stops the terminal's output until an XON
+// comes; configuring and purging the port start it again.
+TEST_F(PosixPortTest, StrayXoffStopsOutputOnlyUntilTheNextConfigureOrPurge) {
+  for (const bool byPurge : {true, false}) {
+    SCOPED_TRACE(byPurge ? "purge" : "configure");
+    ASSERT_EQ(port.applyLineSettings(LineSettings{57600, true}), 0);
+    ASSERT_TRUE(pty.writeMaster("\x13"));
+    EXPECT_EQ(readAll(20ms), "");  // the terminal takes the XOFF itself
+    EXPECT_EQ(port.write(Bytes("lost"), 30ms), -1);
+    EXPECT_EQ(port.lastError(), ETIMEDOUT);
+    if (byPurge) {
+      ASSERT_EQ(port.purge(), 0);
+    } else {
+      ASSERT_EQ(port.applyLineSettings(LineSettings{57600, true}), 0);
+      ASSERT_EQ(port.purge(), 0);
+    }
+    ASSERT_EQ(port.write(Bytes("sent"), 100ms), 0) << port.lastError();
+    EXPECT_EQ(pty.readMaster(50ms), "sent");
+  }
+}
+
+// A paced line brings one byte at a time; a read takes what arrives within
+// its time in one call instead of waking for every byte.
+TEST_F(PosixPortTest, ReadGathersAPacedLineIntoFewCalls) {
+  ASSERT_EQ(port.applyLineSettings(LineSettings{57600, false}), 0);
+  constexpr int kBytes = 400;
+  std::thread sender([this] {
+    // 57600 baud: a byte every 174 us.
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kBytes; ++i) {
+      std::this_thread::sleep_until(start + std::chrono::microseconds(174 * i));
+      pty.writeMaster("x");
+    }
+  });
+  std::array<std::uint8_t, 100> buffer;
+  int got = 0;
+  int calls = 0;
+  while (got < kBytes) {
+    const int n = port.read(buffer, 50ms);
+    if (n <= 0) break;
+    got += n;
+    ++calls;
+  }
+  sender.join();
+  EXPECT_EQ(got, kBytes);
+  // A read per byte before; about four per 100-byte buffer now, many more
+  // allowed for a loaded machine.
+  EXPECT_LT(calls, kBytes / 4);
 }
 
 TEST_F(PosixPortTest, AppliesRaw8N1WithTheSpeedAndFlowControl) {

@@ -69,8 +69,9 @@ struct DownloadSetup {
   // what passed and whether the port was closed again.
   sim::FaultMode faultMode = sim::FaultMode::Fail;
   std::int64_t faultAfter = sim::kNoFault;
-  // Pauses and the waits of silent fault devices take no time on it.
-  std::shared_ptr<sim::FastClock> clock = std::make_shared<sim::FastClock>();
+  // Pauses and the waits of silent fault devices take no time on it (a test
+  // of what happens during a pause gives the system clock instead).
+  std::shared_ptr<platform::Clock> clock = std::make_shared<sim::FastClock>();
   // A port served by someone else (logvane-sim); empty: a virtual
   // instrument with the config above is started.
   std::string externalPort;

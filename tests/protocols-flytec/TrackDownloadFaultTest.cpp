@@ -13,6 +13,7 @@
 #include "DownloadHarness.h"
 #include "protocols/flytec/Sentences.h"
 #include "sim/flytec/SyntheticFlight.h"
+#include "platform/Clock.h"
 
 using namespace flytec_test;
 namespace proto = logvane::protocols::flytec;
@@ -50,6 +51,10 @@ simf::StoredTrack Track(std::string igc) {
 const char kFix[] = "B1000000000000N00000000EA0000000000\r\n";
 
 // A failed access: the completion with -1 and nothing else, the port closed.
+bool Contains(const std::string& haystack, const std::string& needle) {
+  return haystack.find(needle) != std::string::npos;
+}
+
 void ExpectFailed(const Outcome& out) {
   ASSERT_TRUE(out.completed);
   EXPECT_EQ(out.portOpens, 1);
@@ -226,6 +231,151 @@ TEST(FlytecDownloadFaults, AbortDuringTheTransfer) {
   EXPECT_TRUE(out.sawStatus("Transfer aborted"));
   EXPECT_EQ(out.statuses.back(), "Transfer aborted");
   EXPECT_FALSE(out.sawStatus("3914 points received"));
+}
+
+// Abort and the line afterwards: the instrument is on one line for two
+// accesses, the way a pilot aborts and tries again.
+namespace {
+
+std::unique_ptr<sim::VirtualInstrument> StartOnLine(const simf::InstrumentConfig& config,
+                                                    const sim::InstrumentOptions& line) {
+  return sim::VirtualInstrument::Start(simf::MakeFlytecInstrument(config), line);
+}
+
+std::shared_ptr<platform::Clock> SystemClockShared() {
+  return std::shared_ptr<platform::Clock>(&platform::SystemClock(), [](platform::Clock*) {});
+}
+
+simf::StoredTrack ShortFlight(std::uint32_t fixes) {
+  simf::SyntheticFlightPlan plan;
+  plan.fixes = fixes;
+  return *simf::StoredTrackFromIgc(simf::SyntheticIgcFlight(plan));
+}
+
+void ExpectWholeTrack(const Outcome& out, const simf::StoredTrack& track) {
+  ASSERT_TRUE(out.completed);
+  EXPECT_TRUE(out.messages.empty()) << out.messages.front().caption << ": "
+                                    << out.messages.front().text;
+  EXPECT_EQ(out.result.result, 1);
+  ASSERT_NE(out.log(), nullptr);
+  EXPECT_EQ(out.log()->rawIgc.text, track.igc);
+}
+
+}  // namespace
+
+// The 1000 ms the product data are given to settle are as long as the
+// abort's wait: the pause wakes on the abort, and no track request goes out
+// after it (the instrument would stream the whole track into the next
+// access).
+TEST(FlytecDownloadFaults, AbortInTheProductSettlePauseEndsAtOnceWithoutATrackRequest) {
+  const simf::InstrumentConfig config = Latest({ShortFlight(60)});
+  std::unique_ptr<sim::VirtualInstrument> device = StartOnLine(config, {});
+  ASSERT_TRUE(device);
+  DownloadSetup run;
+  run.externalPort = device->path();
+  run.clock = SystemClockShared();
+  bool aborted = false;
+  bool abandoned = false;
+  std::chrono::steady_clock::duration abortTook{};
+  run.whileRunning = [&](access::AccessManager& manager, const Outcome& out) {
+    if (aborted || !out.sawStatus("Product data read")) return;
+    aborted = true;
+    manager.setAbandonHandler([&abandoned] { abandoned = true; });
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(manager.abort(), 0);
+    abortTook = std::chrono::steady_clock::now() - before;
+  };
+  const Outcome first = Download(run);
+  ASSERT_TRUE(aborted);
+  ExpectFailed(first);
+  EXPECT_FALSE(abandoned);
+  EXPECT_LT(abortTook, std::chrono::milliseconds(900));
+  EXPECT_TRUE(first.messages.empty());
+  const std::vector<std::uint8_t> heard = device->received();
+  EXPECT_FALSE(Contains(std::string(heard.begin(), heard.end()), "PBRIGC"));
+
+  DownloadSetup again;
+  again.externalPort = device->path();
+  ExpectWholeTrack(Download(again), config.tracks[0]);
+}
+
+// A stray XOFF before the product reply stops the port's output: the track
+// request cannot go out. The stop does not outlive the access: the next one
+// configures the port, which starts the output again.
+TEST(FlytecDownloadFaults, StrayXoffFailsOneAccessNotTheNext) {
+  const simf::InstrumentConfig config = Latest({ShortFlight(60)});
+  sim::InstrumentOptions line;
+  line.faults.noise = "\x13";
+  std::unique_ptr<sim::VirtualInstrument> device = StartOnLine(config, line);
+  ASSERT_TRUE(device);
+  DownloadSetup run;
+  run.externalPort = device->path();
+  const Outcome first = Download(run);
+  ExpectFailed(first);
+  ASSERT_EQ(first.messages.size(), 1u);
+  EXPECT_EQ(first.messages[0].text, "E202 COM port write error");
+
+  device->setFaults({});
+  ExpectWholeTrack(Download(run), config.tracks[0]);
+}
+
+// An abort in the middle of a track leaves the instrument sending the rest
+// of it, here for longer than the product data exchange's 10 s: the next
+// access of the program waits for the line to fall silent and purges it
+// before its first request, and gets the track whole.
+TEST(FlytecDownloadFaults, NextAccessAfterAnAbortWaitsForTheLineToFallSilent) {
+  const simf::InstrumentConfig config = Latest({ShortFlight(1900)});  // 12 s on the line
+  sim::InstrumentOptions line;
+  line.baud = simf::kFlytecLineBaud;
+  std::unique_ptr<sim::VirtualInstrument> device = StartOnLine(config, line);
+  ASSERT_TRUE(device);
+
+  std::ostringstream errors;
+  ui::headless::HeadlessUi ui(errors);
+  access::MainThreadQueue queue;
+  access::AccessManager manager(ui, queue.poster());
+  manager.setClock(std::make_shared<sim::FastClock>());
+  protocols::flytec::RegisterFlytecTrackDownload(manager.dispatchTable(), {});
+  std::vector<std::string> statuses;
+  std::optional<access::AccessResult> result;
+  auto request = [&] {
+    access::AccessRequest r;
+    r.accessType = access::AccessType::DownloadTrackLog;
+    r.protocolType = core::ProtocolType::FlytecIq;
+    r.portName = device->path();
+    r.status = [&](std::string_view text) { statuses.emplace_back(text); };
+    r.completion = [&](access::AccessResult got) { result = std::move(got); };
+    return r;
+  };
+  auto drainUntil = [&](const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      queue.waitAndDrain(std::chrono::milliseconds(5));
+    }
+    return done();
+  };
+
+  ASSERT_EQ(manager.start(request()), 0);
+  ASSERT_TRUE(drainUntil([&] {
+    return std::find(statuses.begin(), statuses.end(), "Track position 101") != statuses.end();
+  }));
+  ASSERT_EQ(manager.abort(), 0);
+  queue.drain();
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->result, -1);
+  device->setBaud(0);  // the rest goes on paced; the next replies come at once
+
+  result.reset();
+  ASSERT_EQ(manager.start(request()), 0);
+  ASSERT_TRUE(drainUntil([&] { return result.has_value(); }));
+  manager.waitForWorkers(std::chrono::seconds(5));
+  queue.drain();
+  EXPECT_TRUE(ui.messages().empty()) << ui.messages().front().caption << ": "
+                                     << ui.messages().front().text;
+  EXPECT_EQ(result->result, 1);
+  const auto* log = std::any_cast<core::TrackLog>(&result->data);
+  ASSERT_NE(log, nullptr);
+  EXPECT_EQ(log->rawIgc.text, config.tracks[0].igc);
 }
 
 // The fault sweep: the line fails, or goes silent, after N bytes (written

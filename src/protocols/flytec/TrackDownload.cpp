@@ -33,6 +33,7 @@ bool Aborted(access::AccessBlock& block) {
 
 int ExchangeProductData(access::AccessBlock& block, FlytecProduct& product) {
   if (block.port.configure(kFlytecBaud) != 0) return -1;
+  if (Aborted(block)) return -1;
   block.reportStatus("Requesting product information");
   if (block.port.writeText(ProductDataRequest()) != 0) {
     ShowStop(block, "E100 COM port write error", kProductCaption);
@@ -73,6 +74,7 @@ int ExchangeProductData(access::AccessBlock& block, FlytecProduct& product) {
 }
 
 int RequestTrackList(access::AccessBlock& block, TrackList& list) {
+  if (Aborted(block)) return -1;
   block.reportStatus("Requesting track list");
   list = TrackList{};
   if (block.port.writeText(TrackListRequest()) != 0) {
@@ -151,6 +153,9 @@ int ReceiveTracks(access::AccessBlock& block, const TrackSelection& selection,
     }
     int written;
     anchors = ProgressAnchors{};
+    // Every request is checked against the abort: once sent, the
+    // instrument streams the whole track whatever the program does.
+    if (Aborted(block)) return -1;
     if (selection.latestOnly) {
       block.reportStatus("Requesting track log");
       written = block.port.writeText(LatestTrackRequest());
@@ -158,7 +163,7 @@ int ReceiveTracks(access::AccessBlock& block, const TrackSelection& selection,
       const int number = selection.tracks[i];
       block.reportStatus(
           core::FormatPercentTemplate("Requesting track log %", static_cast<std::int32_t>(i + 1)));
-      block.port.pause(kListedTrackPauseMs);
+      if (block.port.pause(kListedTrackPauseMs) && Aborted(block)) return -1;
       written = block.port.writeText(ListedTrackRequest(number));
       anchors.expectedDuration = list.durations[static_cast<std::size_t>(number)];
     }
@@ -244,6 +249,7 @@ void RunFlytecTrackDownload(access::AccessBlock& block, const FlytecDownloadOpti
   TrackList list;
   if (UsesTrackList(product.data.modelName, product.data.softwareVersion)) {
     if (RequestTrackList(block, list) != 0) return block.complete(-1);
+    if (Aborted(block)) return block.complete(-1);  // the list is not shown after an abort
     TrackListForm form(list, block.portName, product.instrumentName);
     const int chosen =
         form.result(options.chooser ? options.chooser(form) : ConfirmAsOpened(form));
