@@ -12,6 +12,7 @@
 #include "formats/igc/IgcWriter.h"
 #include "platform/PortEnumeration.h"
 #include "protocols/flytec/TrackDownload.h"
+#include "protocols/garmin/Routines.h"
 #include "shell/BatchSave.h"
 #include "shell/ProgramCommands.h"
 
@@ -88,6 +89,19 @@ void RegisterInstrumentRoutines(Shell& shell, std::shared_ptr<BatchNotifications
     };
   }
   protocols::flytec::RegisterFlytecTrackDownload(shell.access().dispatchTable(), std::move(flytec));
+
+  protocols::garmin::TransferOptions garmin;
+  const ProgramState& state = shell.state();
+  garmin.powerOffAfterTransfer = [&state] {
+    return state.batchJob ? state.batchJob->powerOff : state.deviceOptions.garminPowerOff;
+  };
+  garmin.powerOffAfterTrackUpload = [&state] { return state.batchJob && state.batchJob->powerOff; };
+  if (notifications && notifications->active()) {
+    garmin.progress = [notifications](std::string_view text) { notifications->notifyText(text); };
+    garmin.position = [notifications](const core::TrackPoint& point) { notifications->notifyPosition(point); };
+    garmin.waypointCount = [notifications](std::int32_t count) { notifications->notifyWaypointCount(count); };
+  }
+  protocols::garmin::RegisterGarminSerial(shell.access().dispatchTable(), std::move(garmin));
 }
 
 // --- The run ---
