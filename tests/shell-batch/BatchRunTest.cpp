@@ -190,8 +190,8 @@ TEST_F(BatchRunTest, InstrumentsAndFormatsThatAreNotThereYet) {
     cmdline::BatchJob job;
     std::string message;
   } cases[] = {
-      {Job(cmdline::kJobIgcLog, cmdline::kGpsGarmin, "/tmp/"),
-       "Download track log: GARMIN track log downloads are not yet supported"},
+      {Job(cmdline::kJobIgcLog, cmdline::kGpsGraviter, "/tmp/"),
+       "Download track log: GRAVITER track log downloads are not yet supported"},
       {Job(cmdline::kJobKmlLog, cmdline::kGpsIqCompeo, "a.kml"),
        "Download track log: The KML format is not yet supported"},
       {Job(cmdline::kJobMpsLog, cmdline::kGpsIqCompeo, "a.mps"),
