@@ -109,6 +109,15 @@ void StoreIgcDialogSettings(Settings& settings, const igc::IgcDialogSettings& va
   settings.number(SettingId::IgcAddEnl) = static_cast<std::uint32_t>(values.addEnl);
 }
 
+igc::IgcDialogSettings OfferedIgcDialogSettings(const Settings& settings, const core::TrackLog& log) {
+  igc::IgcDialogSettings values = IgcDialogSettingsOf(settings);
+  const igc::IgcHeaderNames names = igc::ReadIgcHeaderNames(log.rawIgc.text);
+  if (!names.pilot.empty()) values.pilotName = names.pilot;
+  if (!names.gliderType.empty()) values.gliderType = names.gliderType;
+  if (!names.gliderId.empty()) values.gliderId = names.gliderId;
+  return values;
+}
+
 // --- The commands ---
 
 void IgcCommands::registerCommands() {
@@ -152,7 +161,8 @@ void IgcCommands::saveIgcFromTrackLog() {
   if (state.trackLog.points.empty()) return;
   std::optional<std::vector<core::TrackPoint>> points = CollectForCommand(context_, kWriteIgcCaption, true);
   if (!points) return;
-  IgcFileFormatForm form(IgcDialogSettingsOf(state.settings), [this, &points](const igc::IgcFileChoice& choice) {
+  IgcFileFormatForm form(OfferedIgcDialogSettings(state.settings, state.trackLog),
+                         [this, &points](const igc::IgcFileChoice& choice) {
     return saveTrackLogStep(choice, *points);
   });
   context_.ui().runIgcFileFormat(form);
@@ -212,15 +222,37 @@ bool IgcCommands::saveRawStep(const igc::RawIgcChoice& choice) {
   ui::Ui& ui = context_.ui();
   ProgramState& state = context_.state();
   const core::TrackLog& log = state.trackLog;
-  std::string path;
-  OutputFile file;
-  if (!createFile(choice.proposedFileName(log.rawIgc, log.source), path, file)) return false;
-  int error = file.write(log.rawIgc.text);
-  if (error == 0) error = file.commit();
-  if (error != 0) {
-    file.discard();
-    ui::ShowSystemError(ui, "File write error", error);
+  // Tracks downloaded together are one file each: a file of several A
+  // records is no IGC file.
+  const std::vector<igc::IgcFlight> flights = igc::SplitIgcFlights(log.rawIgc.text);
+  if (choice.flightNumber + static_cast<std::int32_t>(flights.size()) - 1 > igc::kMaxIgcFlightNumber) {
+    ui::ShowError(ui, "Flight number out of range", igc::RawIgcSaveForm::kCaption);
     return false;
+  }
+  std::string path;
+  for (std::size_t i = 0; i < flights.size(); ++i) {
+    std::string proposed;
+    if (flights.size() == 1) {
+      proposed = choice.proposedFileName(log.rawIgc, log.source);
+    } else {
+      igc::RawIgcChoice next = choice;
+      next.flightNumber = choice.flightNumber + static_cast<std::int32_t>(i);
+      core::RawIgcBuffer raw;
+      raw.startTime = flights[i].startTime != 0 ? flights[i].startTime : log.rawIgc.startTime;
+      core::TrackLogSource source = log.source;
+      if (!flights[i].manufacturer.empty()) source.igcManufacturer = flights[i].manufacturer;
+      if (!flights[i].frSerial.empty()) source.frSerial = flights[i].frSerial;
+      proposed = next.proposedFileName(raw, source);
+    }
+    OutputFile file;
+    if (!createFile(proposed, path, file)) return false;
+    int error = file.write(flights[i].text);
+    if (error == 0) error = file.commit();
+    if (error != 0) {
+      file.discard();
+      ui::ShowSystemError(ui, "File write error", error);
+      return false;
+    }
   }
   igc::IgcDialogSettings values = IgcDialogSettingsOf(state.settings);
   choice.storeInto(values);

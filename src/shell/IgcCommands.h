@@ -48,6 +48,11 @@ formats::igc::IgcKeyMaterial LoadIgcKeys(ui::MessageBoxes& ui, const Settings& s
 formats::igc::IgcDialogSettings IgcDialogSettingsOf(const Settings& settings);
 void StoreIgcDialogSettings(Settings& settings, const formats::igc::IgcDialogSettings& values);
 
+// What the "IGC File Format" dialog opens with: the settings, except that
+// the pilot, glider type and glider ID the log's instrument text names in
+// its header are offered instead of the stored ones.
+formats::igc::IgcDialogSettings OfferedIgcDialogSettings(const Settings& settings, const core::TrackLog& log);
+
 // --- The commands ---
 
 inline constexpr char kWriteIgcCaption[] = "Write IGC track log file";

@@ -53,7 +53,8 @@ constexpr std::array<SettingRow, kSettingCount> kRows = {{
     Folder("IgcDir"),
     Text("IgcPilotName", 80, "None"),
     Text("IgcFlightNo", 80, "1"),
-    Text("IgcContestId", 80, "1"),
+    // The FR serial number: three letters or digits, as the IGC dialog wants it.
+    Text("IgcContestId", 80, "000"),
     Text("IgcGliderType", 80, "None"),
     Text("IgcGliderId", 80, "None"),
     Text("IgcSite", 80, "None"),

@@ -28,14 +28,14 @@ TEST(IgcForms, OpensWithTheSettings) {
   const IgcFileForm form(defaults);
   EXPECT_EQ(form.pilot, "None");
   EXPECT_EQ(form.flightNumber, "1");
-  EXPECT_EQ(form.frSerial, "1");
+  EXPECT_EQ(form.frSerial, "000");
   EXPECT_EQ(form.gliderType, "None");
   EXPECT_TRUE(form.securityRecord);  // mask 5
   EXPECT_TRUE(form.shortName());
   EXPECT_FALSE(form.longName());
   EXPECT_FALSE(form.addEnl);
-  // The default serial "1" is refused until the user types three characters.
-  EXPECT_EQ(form.accept().message->text, "FR serial number string too short");
+  // The defaults are accepted as they are.
+  EXPECT_FALSE(form.accept().message);
 }
 
 TEST(IgcForms, ChecksInOrder) {

@@ -82,7 +82,7 @@ TEST(SettingsTable, RowsNamesTypesSizesAndDefaults) {
       {SettingId::CompWptNNN, N, 4, "", 0},        {SettingId::CompMode, N, 4, "", 0},
       {SettingId::TrackGapTime, N, 4, "", 1200},   {SettingId::LoopFlightGap, N, 4, "", 800},
       {SettingId::IgcDir, T, 4096, home, 0},        {SettingId::IgcPilotName, T, 80, "None", 0},
-      {SettingId::IgcFlightNo, T, 80, "1", 0},     {SettingId::IgcContestId, T, 80, "1", 0},
+      {SettingId::IgcFlightNo, T, 80, "1", 0},     {SettingId::IgcContestId, T, 80, "000", 0},
       {SettingId::IgcClass, T, 80, "None", 0},     {SettingId::IgcSaveMask, N, 4, "", 5},
       {SettingId::IgcAddEnl, N, 4, "", 0},         {SettingId::OlcDir, T, 4096, home, 0},
       {SettingId::OlcFirstName, T, 80, "", 0},     {SettingId::OlcRegion, T, 8, "", 0},

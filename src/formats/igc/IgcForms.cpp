@@ -22,7 +22,7 @@ std::optional<ui::Message> CheckFlightNumber(const std::string& text, const char
   if (text.empty()) return FormError("Missing flight number", caption);
   const std::optional<std::int32_t> value = ParseFormInteger(text);
   if (!value) return FormError("Bad flight number input", caption);
-  if (*value < 1 || *value > 35) return FormError("Flight number out of range", caption);
+  if (*value < 1 || *value > kMaxIgcFlightNumber) return FormError("Flight number out of range", caption);
   number = *value;
   return std::nullopt;
 }

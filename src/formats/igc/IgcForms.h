@@ -18,12 +18,15 @@
 
 namespace logvane::formats::igc {
 
+// The highest flight number of a day the IGC file names hold.
+inline constexpr std::int32_t kMaxIgcFlightNumber = 35;
+
 // The settings both dialogs read when they open and store after a
 // successful save (IgcDir, the folder, is kept by the shell).
 struct IgcDialogSettings {
   std::string pilotName = "None";  // IgcPilotName
   std::string flightNo = "1";  // IgcFlightNo
-  std::string contestId = "1";  // IgcContestId: the FR serial number
+  std::string contestId = "000";  // IgcContestId: the FR serial number (three characters)
   std::string gliderType = "None";  // IgcGliderType
   std::string gliderId = "None";  // IgcGliderId
   std::string site = "None";  // IgcSite

@@ -1,5 +1,6 @@
 #include "formats/igc/IgcReader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <new>
@@ -238,6 +239,97 @@ std::int32_t ReadIgcFile(ui::MessageBoxes& ui, std::string_view text, IgcTrackRe
     out.rawIgc = core::RawIgcBuffer{};  // the log keeps no raw text
   }
   return count;
+}
+
+namespace {
+
+// A header value as a dialog shows it: blanks made one, none at the ends.
+std::string HeaderValue(std::string_view value) {
+  std::string out;
+  for (const char c : value) {
+    const char blank = (c == '\t') ? ' ' : c;
+    if (blank == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out += blank;
+  }
+  if (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+// Instruments fill headers they know nothing of with such words.
+bool IsPlaceholder(std::string_view value) {
+  std::string key;
+  for (const char c : value) {
+    if (c == ' ' || c == '-' || c == '_' || c == '/') continue;
+    key += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  }
+  for (const char* word : {"", "nkn", "nil", "none", "notset", "unknown", "na", "0"}) {
+    if (key == word) return true;
+  }
+  return false;
+}
+
+// The lines of a text without their CR LF, each with its offset.
+template <class Visit>
+void ForEachLine(std::string_view text, Visit visit) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t lf = text.find('\n', pos);
+    const std::size_t end = lf == std::string_view::npos ? text.size() : lf;
+    std::string_view line = text.substr(pos, end - pos);
+    if (const std::size_t cr = line.find('\r'); cr != std::string_view::npos) line = line.substr(0, cr);
+    if (!visit(pos, line)) return;
+    pos = lf == std::string_view::npos ? text.size() : lf + 1;
+  }
+}
+
+}  // namespace
+
+IgcHeaderNames ReadIgcHeaderNames(std::string_view text) {
+  IgcHeaderNames names;
+  ForEachLine(text, [&names](std::size_t, std::string_view line) {
+    if (line.size() < 5 || line[0] != 'H') return true;
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return true;
+    const std::string_view code = line.substr(2, 3);
+    std::string* field = code == "PLT" ? &names.pilot
+                         : code == "GTY" ? &names.gliderType
+                         : code == "GID" ? &names.gliderId
+                                         : nullptr;
+    if (field == nullptr || !field->empty()) return true;
+    const std::string value = HeaderValue(line.substr(colon + 1));
+    if (!IsPlaceholder(value)) *field = value;
+    return true;
+  });
+  return names;
+}
+
+std::vector<IgcFlight> SplitIgcFlights(std::string_view text) {
+  std::vector<std::size_t> starts;
+  ForEachLine(text, [&starts](std::size_t offset, std::string_view line) {
+    if (!line.empty() && line[0] == 'A') starts.push_back(offset);
+    return true;
+  });
+  std::vector<IgcFlight> flights;
+  if (starts.size() <= 1) {
+    flights.push_back(IgcFlight{text, 0, {}, {}});
+    return flights;
+  }
+  starts.front() = 0;  // what comes before the first A record belongs to it
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : text.size();
+    IgcFlight flight;
+    flight.text = text.substr(starts[i], end - starts[i]);
+    IgcParseResult parsed;
+    if (ParseIgcText(flight.text, parsed) > 0) {
+      flight.startTime = parsed.points.front().time;
+      flight.manufacturer = std::move(parsed.manufacturer);
+      flight.frSerial = std::move(parsed.frSerial);
+    }
+    flights.push_back(std::move(flight));
+  }
+  std::stable_sort(flights.begin(), flights.end(),
+                   [](const IgcFlight& a, const IgcFlight& b) { return a.startTime < b.startTime; });
+  return flights;
 }
 
 void InstallIgcSource(IgcTrackRead& read, core::TrackLog& log) {

@@ -53,6 +53,32 @@ void InstallIgcSource(IgcTrackRead& read, core::TrackLog& log);
 std::int32_t ReadIgcFileByName(ui::MessageBoxes& ui, std::string_view batchFilePath,
                                std::vector<core::TrackPoint>& points);
 
+// The pilot, glider type and glider ID an instrument's IGC header names
+// (H records PLT, GTY and GID of any source, the value after the colon
+// with its blanks made one); empty where the header has none or only a
+// placeholder ("NKN", "not set", ...). The first of each counts.
+struct IgcHeaderNames {
+  std::string pilot;
+  std::string gliderType;
+  std::string gliderId;
+};
+IgcHeaderNames ReadIgcHeaderNames(std::string_view text);
+
+// One flight of an IGC text: from its A record up to the next one.
+struct IgcFlight {
+  std::string_view text;
+  core::GpsTime startTime = 0;  // of the first fix; 0 when the flight does not read
+  std::string manufacturer;  // of its A record, when it reads
+  std::string frSerial;
+};
+
+// The flights of a text in which several downloaded tracks follow each
+// other, each with its own A record, in the order of their start times
+// (a flight that does not read keeps its place before the others). A text
+// with at most one A record is one flight (text before the first A record
+// belongs to it); startTime and the A record's fields are then not read.
+std::vector<IgcFlight> SplitIgcFlights(std::string_view text);
+
 enum class IgcVerifyOutcome { Passed, Failed, NoSecurityRecord, Unreadable };
 
 // The verification command after the file was chosen: reads the file,
