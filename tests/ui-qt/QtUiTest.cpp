@@ -262,6 +262,47 @@ TEST_F(QtUiTest, CommandsFromTheWindowReachTheShell) {
   EXPECT_FALSE(ui.window().isVisible());
 }
 
+// The window can be resized and maximised; the list grows with it, and the
+// list-size commands still set the template's sizes.
+TEST_F(QtUiTest, WindowResizesAndTheListGrowsWithIt) {
+  MainWindow_t& w = ui.window();
+  const ui::qt::DialogUnits& units = w.units();
+  EXPECT_TRUE(w.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+  EXPECT_NE(w.minimumSize(), w.maximumSize()) << "not a fixed size";
+  const QSize list = w.list().size();
+  const QSize status = w.statusLine().size();
+
+  w.resize(w.width() + 200, w.height() + 300);
+  QApplication::processEvents();
+  EXPECT_EQ(w.list().size(), list + QSize(200, 300));
+  EXPECT_EQ(w.statusLine().width(), status.width() + 200);
+  EXPECT_EQ(w.list().x(), units.x(7));
+  EXPECT_EQ(w.button(cmd::kExitButton)->geometry().topLeft(), QPoint(units.x(285), units.y(72)))
+      << "the buttons stay where the template puts them";
+
+  w.showMaximized();
+  QApplication::processEvents();
+  EXPECT_TRUE(w.isMaximized());
+  EXPECT_GT(w.list().width(), list.width());
+  EXPECT_GT(w.list().height(), list.height());
+
+  // The list-size commands keep working after the window was resized.
+  w.action(cmd::kSmallListSize)->trigger();
+  QApplication::processEvents();
+  EXPECT_FALSE(w.isMaximized());
+  EXPECT_EQ(w.centralWidget()->size(), QSize(units.x(342), units.y(200)));
+  EXPECT_EQ(w.list().size(), QSize(units.x(328), units.y(100)));
+  w.action(cmd::kDefaultListSize)->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(w.centralWidget()->size(), QSize(units.x(342), units.y(310)));
+  EXPECT_EQ(w.list().size(), list);
+  // Smaller than the small list size it does not go.
+  w.resize(10, 10);
+  QApplication::processEvents();
+  EXPECT_GE(w.centralWidget()->height(), units.y(200));
+  EXPECT_EQ(w.centralWidget()->width(), units.x(342));
+}
+
 TEST_F(QtUiTest, AcceleratorsRunTheirCommands) {
   ui.window().activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&ui.window()));

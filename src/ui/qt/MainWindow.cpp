@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QShortcut>
 #include <QStyle>
+#include <algorithm>
 #include <cmath>
 
 #include "shell/Commands.h"
@@ -47,9 +48,11 @@ int DialogUnits::unitsFromPixelsY(int pixels) const { return pixels * 8 / baseY_
 MainWindow::MainWindow() : units_(DialogFont()) {
   setFont(DialogFont());
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                 Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                 Qt::WindowCloseButtonHint);
   setWindowTitle(FromLatin1(shell::kInitialTitle));
   form_ = new QWidget(this);  // owned by the window, as are all widgets below
+  form_->installEventFilter(this);
   setCentralWidget(form_);
   buildMenus();
   buildControls();
@@ -201,13 +204,35 @@ QAction* MainWindow::action(int id) const {
 
 void MainWindow::setHeightUnits(int height) {
   heightUnits_ = height;
-  form_->setFixedSize(units_.x(shell::kWindowWidth), units_.y(height));
+  // The window may be made larger by hand; the template's width and the
+  // small list size are the least it takes.
+  const int menu = menuBar()->sizeHint().height();
+  setMinimumSize(units_.x(shell::kWindowWidth), units_.y(shell::kSmallWindowHeight) + menu);
+  if (isMaximized() || isFullScreen()) showNormal();
+  resize(units_.x(shell::kWindowWidth), units_.y(height) + menu);
+  form_->resize(units_.x(shell::kWindowWidth), units_.y(height));
+  fitToForm();
+}
+
+void MainWindow::fitToForm() {
+  // The list and the two text lines take what the window gives beyond the
+  // template's size; at that size they are where the template puts them.
+  const int extraWidth = std::max(0, form_->width() - units_.x(shell::kWindowWidth));
+  const int extraHeight = form_->height() - units_.y(heightUnits_);
   for (const shell::ControlTemplate& c : shell::MainWindowControls()) {
     if (c.kind == shell::ControlKind::ListView) {
-      place(*list_, c.x, c.y, c.width, height - shell::kListHeightMargin);
+      list_->setGeometry(units_.x(c.x), units_.y(c.y), units_.x(c.width) + extraWidth,
+                         std::max(1, units_.y(heightUnits_ - shell::kListHeightMargin) + extraHeight));
+    } else if (c.id == shell::control::kInstrumentLine || c.id == shell::control::kStatusLine) {
+      QLabel* line = c.id == shell::control::kInstrumentLine ? instrument_ : status_;
+      line->setGeometry(units_.x(c.x), units_.y(c.y), units_.x(c.width) + extraWidth, units_.y(c.height));
     }
   }
-  setFixedSize(form_->width(), form_->height() + menuBar()->sizeHint().height());
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == form_ && event->type() == QEvent::Resize) fitToForm();
+  return QMainWindow::eventFilter(watched, event);
 }
 
 int MainWindow::columnWidth(int widthChars) const {

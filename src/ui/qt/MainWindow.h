@@ -44,7 +44,10 @@ class MainWindow final : public QMainWindow {
   void setCommandEnabled(int id, bool enabled);
   void setCommandChecked(int id, bool checked);
 
-  // The window's height in dialog units; the list is 100 units less.
+  // The window's height in dialog units (the list-size commands); the list
+  // is 100 units less. The window can be resized and maximised by hand
+  // beyond this, down to the template's width and the small list size;
+  // the list and the text lines grow with it.
   void setHeightUnits(int height);
   int heightUnits() const { return heightUnits_; }
   const DialogUnits& units() const { return units_; }
@@ -64,12 +67,15 @@ class MainWindow final : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void buildMenus();
   void buildControls();
   void buildAccelerators();
   void place(QWidget& widget, int x, int y, int width, int height);
+  // Stretches the list and the text lines to the form's size.
+  void fitToForm();
 
   DialogUnits units_;
   QWidget* form_ = nullptr;
