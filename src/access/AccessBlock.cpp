@@ -1,27 +1,13 @@
 #include "access/AccessBlock.h"
 
+#include "ui/WorkerCalls.h"
+
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace logvane::access {
 namespace {
-
-// The answer of a message box that a cut-off worker may not show: the one
-// that stops, where there is one.
-ui::Answer CautiousAnswer(const ui::Message& message) {
-  switch (message.buttons) {
-    case ui::Buttons::Ok:
-      return ui::Answer::Ok;
-    case ui::Buttons::OkCancel:
-    case ui::Buttons::YesNoCancel:
-    case ui::Buttons::RetryCancel:
-      return ui::Answer::Cancel;
-    case ui::Buttons::YesNo:
-      return ui::Answer::No;
-  }
-  return ui::Answer::Cancel;
-}
 
 }  // namespace
 
@@ -33,7 +19,11 @@ AccessBlock::~AccessBlock() = default;
 ui::Answer AccessBlock::GuardedMessages::showMessage(const ui::Message& message) {
   {
     std::lock_guard lock(block_.gate_);
-    if (block_.cutOff_ || !block_.services_.messages) return CautiousAnswer(message);
+    // Nothing shows after the abort ("Transfer aborted" is the last word),
+    // nor from a worker that was abandoned.
+    if (block_.cutOff_ || block_.abortRequested() || !block_.services_.messages) {
+      return ui::WithdrawnAnswer(message);
+    }
   }
   return block_.services_.messages->showMessage(message);
 }

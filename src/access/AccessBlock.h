@@ -10,7 +10,10 @@
 // worker that does not stop, the block is cut off: from then on nothing the
 // worker does reaches the program (texts and the completion are dropped,
 // message boxes answer Cancel or No without showing, trace appends vanish),
-// and the worker releases the block itself when its routine returns.
+// and the worker releases the block itself when its routine returns. Once
+// the abort is asked for, the routine's message boxes no longer show either
+// (they answer Cancel or No), and a front end gives up a question of the
+// worker that was still waiting for its thread (ui/WorkerCalls.h).
 
 #include <atomic>
 #include <chrono>

@@ -8,6 +8,7 @@
 #include "core/PathLimit.h"
 #include "core/TrackLog.h"
 #include "platform/PosixPort.h"
+#include "ui/WorkerCalls.h"
 
 namespace logvane::access {
 namespace {
@@ -34,6 +35,7 @@ bool AccessManager::running() const {
 void AccessManager::RunWorker(std::shared_ptr<Shared> shared, std::shared_ptr<AccessBlock> block,
                               Routine routine, bool settleLine) {
   try {
+    const ui::WorkerCallScope calls(block->abortSignal());
     if (settleLine) block->port.settle(kSettleSilenceMs, kSettleBoundMs);
     routine(*block);
   } catch (...) {

@@ -24,7 +24,9 @@
 #include <functional>
 #include <thread>
 
+#include "access/AccessManager.h"
 #include "shell/Shell.h"
+#include "sim/harness/PseudoTerminal.h"
 
 using namespace logvane;
 namespace cmd = logvane::shell::cmd;
@@ -378,6 +380,72 @@ TEST_F(QtUiTest, CallsFromAWorkerThreadAreMarshalled) {
   worker.join();
   EXPECT_EQ(answer, ui::Answer::No);
   EXPECT_EQ(ui.window().statusLine().text(), "Reading track log 3 of 12");
+}
+
+// A worker's question that is still waiting for the window when the access
+// is aborted is given up: it never shows after "Transfer aborted", the
+// worker gets No at once, and the abort does not have to abandon it.
+TEST_F(QtUiTest, AWorkersQuestionAskedBeforeAnAbortIsNotShownAfterIt) {
+  sim::PseudoTerminal line;
+  ASSERT_EQ(line.open(), 0);
+  std::atomic<bool> asking{false};
+  std::atomic<ui::Answer> answer{ui::Answer::Yes};
+  shell.access().dispatchTable().set(
+      access::AccessType::DownloadTrackLog, core::ProtocolType::Dsx, [&](access::AccessBlock& b) {
+        asking = true;
+        answer = b.messages().showMessage(
+            {"Continue ?", "Read GPS track log", ui::Buttons::YesNo, ui::Icon::Question, 0});
+      });
+  int abandoned = 0;
+  shell.access().setAbandonHandler([&abandoned] { ++abandoned; });
+  access::AccessRequest request;
+  request.accessType = access::AccessType::DownloadTrackLog;
+  request.protocolType = core::ProtocolType::Dsx;
+  request.portName = line.path();
+  ASSERT_EQ(shell.access().start(std::move(request)), 0);
+  while (!asking) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the question is queued
+
+  const auto before = std::chrono::steady_clock::now();
+  ASSERT_EQ(shell.access().abort(), 0);
+  const auto took = std::chrono::steady_clock::now() - before;
+  int shown = 0;
+  QTimer watch;
+  watch.setInterval(5);
+  QObject::connect(&watch, &QTimer::timeout, [&shown] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      ++shown;
+      modal->close();
+    }
+  });
+  watch.start();
+  QTest::qWait(200);
+  watch.stop();
+  EXPECT_TRUE(shell.access().waitForWorkers(std::chrono::seconds(5)));
+  EXPECT_EQ(shown, 0);
+  EXPECT_EQ(answer.load(), ui::Answer::No);
+  EXPECT_EQ(abandoned, 0);
+  EXPECT_LT(took, std::chrono::milliseconds(900));
+}
+
+// A call that the window drops unshown (the program ends while a worker's
+// question waits) answers No or Cancel, never OK.
+TEST(QtUiCalls, ACallDroppedAtTheEndAnswersNoOrCancel) {
+  for (const ui::Buttons buttons : {ui::Buttons::YesNo, ui::Buttons::OkCancel, ui::Buttons::Ok}) {
+    auto window = std::make_unique<ui::qt::QtUi>();
+    std::atomic<bool> asking{false};
+    std::atomic<ui::Answer> answer{ui::Answer::Yes};
+    std::thread worker([&] {
+      asking = true;
+      answer = window->showMessage({"Save ?", "Exit", buttons, ui::Icon::Question, 0});
+    });
+    while (!asking) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the question is queued
+    window.reset();  // its queued calls go with it
+    worker.join();
+    EXPECT_EQ(answer.load(), buttons == ui::Buttons::YesNo ? ui::Answer::No : ui::Answer::Cancel)
+        << static_cast<int>(buttons);
+  }
 }
 
 TEST_F(QtUiTest, FileDialogWithFilterListAndStartFolder) {

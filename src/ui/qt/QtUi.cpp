@@ -16,6 +16,11 @@
 
 #include <csignal>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <climits>
 #include <cstdlib>
 #include <string_view>
@@ -23,26 +28,92 @@
 
 #include "shell/Commands.h"
 #include "shell/Shell.h"
+#include "ui/WorkerCalls.h"
 #include "ui/qt/Dialogs.h"
 
 namespace logvane::ui::qt {
 
 namespace {
 
-// Runs f on the thread of the window; from another thread the caller
-// waits for it.
-template <class F>
-auto OnGui(QObject& context, F&& f) -> std::invoke_result_t<F> {
-  using Result = std::invoke_result_t<F>;
-  if (QThread::currentThread() == context.thread()) return f();
-  if constexpr (std::is_void_v<Result>) {
-    QMetaObject::invokeMethod(&context, std::forward<F>(f), Qt::BlockingQueuedConnection);
-  } else {
-    Result result{};
-    QMetaObject::invokeMethod(
-        &context, [&result, &f] { result = f(); }, Qt::BlockingQueuedConnection);
-    return result;
+// A call carried over to the window's thread while its caller waits.
+template <class Result>
+struct CarriedCall {
+  enum class State { Queued, Running, Done, GivenUp };
+  std::mutex mutex;
+  std::condition_variable changed;
+  State state = State::Queued;
+  std::optional<Result> result;
+
+  void finish(std::optional<Result> r) {
+    {
+      std::lock_guard lock(mutex);
+      if (state == State::Done) return;
+      result = std::move(r);
+      state = State::Done;
+    }
+    changed.notify_all();
   }
+};
+
+// Ends the caller's wait when the queued call is dropped without running
+// (the window goes, the event loop has ended).
+template <class Result>
+class DropGuard {
+ public:
+  explicit DropGuard(std::shared_ptr<CarriedCall<Result>> call) : call_(std::move(call)) {}
+  ~DropGuard() { call_->finish(std::nullopt); }
+  DropGuard(const DropGuard&) = delete;
+  DropGuard& operator=(const DropGuard&) = delete;
+
+ private:
+  std::shared_ptr<CarriedCall<Result>> call_;
+};
+
+// Runs f on the thread of the window; from another thread the caller
+// waits for it. A call that does not run, because it was dropped or
+// because the calling worker's access was aborted before it came up,
+// answers withdrawn (see ui/WorkerCalls.h).
+template <class F>
+auto OnGui(QObject& context, std::invoke_result_t<F> withdrawn, F&& f) -> std::invoke_result_t<F> {
+  using Result = std::invoke_result_t<F>;
+  using State = typename CarriedCall<Result>::State;
+  if (QThread::currentThread() == context.thread()) return f();
+  const core::AbortSignal* abort = CallerAbort();
+  auto call = std::make_shared<CarriedCall<Result>>();
+  auto guard = std::make_shared<DropGuard<Result>>(call);
+  QMetaObject::invokeMethod(
+      &context,
+      [call, guard, abort, &f] {
+        bool run = false;
+        {
+          std::lock_guard lock(call->mutex);
+          if (call->state != State::Queued) return;  // the caller gave up
+          run = abort == nullptr || !abort->raised();
+          if (run) call->state = State::Running;
+        }
+        if (!run) return call->finish(std::nullopt);  // aborted before it came up
+        call->finish(f());
+      },
+      Qt::QueuedConnection);
+  guard.reset();  // the queued call holds it now
+  std::unique_lock lock(call->mutex);
+  while (call->state != State::Done) {
+    if (call->state == State::Queued && abort != nullptr && abort->raised()) {
+      call->state = State::GivenUp;
+      return withdrawn;
+    }
+    // The abort flag has no wakeup of its own here: look at it now and then.
+    call->changed.wait_for(lock, std::chrono::milliseconds(20));
+  }
+  return call->result ? std::move(*call->result) : withdrawn;
+}
+
+template <class F>
+void OnGui(QObject& context, F&& f) {
+  OnGui(context, false, [&f] {
+    f();
+    return true;
+  });
 }
 
 // "*.*" means every file, which is "*" here.
@@ -132,39 +203,48 @@ QWidget* QtUi::owner() const {
 }
 
 Answer QtUi::showMessage(const Message& message) {
-  return OnGui(*window_, [this, &message] { return RunMessageBox(owner(), message); });
+  return OnGui(*window_, WithdrawnAnswer(message),
+               [this, &message] { return RunMessageBox(owner(), message); });
 }
 
 DialogResult QtUi::runTrackList(protocols::flytec::TrackListForm& form) {
-  return OnGui(*window_, [this, &form] { return RunTrackListDialog(owner(), form); });
+  return OnGui(*window_, DialogResult::Cancel,
+               [this, &form] { return RunTrackListDialog(owner(), form); });
 }
 
 DialogResult QtUi::runSplitLog(shell::SplitLogForm& form) {
-  return OnGui(*window_, [this, &form] { return RunSplitLogDialog(owner(), form); });
+  return OnGui(*window_, DialogResult::Cancel,
+               [this, &form] { return RunSplitLogDialog(owner(), form); });
 }
 
 DialogResult QtUi::runTrackGapTime(shell::TrackGapTimeForm& form) {
-  return OnGui(*window_, [this, &form] { return RunTrackGapTimeDialog(owner(), form); });
+  return OnGui(*window_, DialogResult::Cancel,
+               [this, &form] { return RunTrackGapTimeDialog(owner(), form); });
 }
 
 DialogResult QtUi::runNewTrackLog(shell::NewTrackLogForm& form) {
-  return OnGui(*window_, [this, &form] { return RunNewTrackLogDialog(owner(), form); });
+  return OnGui(*window_, DialogResult::Cancel,
+               [this, &form] { return RunNewTrackLogDialog(owner(), form); });
 }
 
 DialogResult QtUi::runRotateTrack(shell::RotateTrackForm& form) {
-  return OnGui(*window_, [this, &form] { return RunRotateTrackDialog(owner(), form); });
+  return OnGui(*window_, DialogResult::Cancel,
+               [this, &form] { return RunRotateTrackDialog(owner(), form); });
 }
 
 DialogResult QtUi::runOwnerName(shell::OwnerNameForm& form) {
-  return OnGui(*window_, [this, &form] { return RunOwnerNameDialog(owner(), form); });
+  return OnGui(*window_, DialogResult::Cancel,
+               [this, &form] { return RunOwnerNameDialog(owner(), form); });
 }
 
 DialogResult QtUi::runIgcFileFormat(shell::IgcFileFormatForm& form) {
-  return OnGui(*window_, [this, &form] { return RunIgcFileFormatDialog(owner(), form); });
+  return OnGui(*window_, DialogResult::Cancel,
+               [this, &form] { return RunIgcFileFormatDialog(owner(), form); });
 }
 
 DialogResult QtUi::runSaveRawIgc(shell::SaveRawIgcForm& form) {
-  return OnGui(*window_, [this, &form] { return RunSaveRawIgcDialog(owner(), form); });
+  return OnGui(*window_, DialogResult::Cancel,
+               [this, &form] { return RunSaveRawIgcDialog(owner(), form); });
 }
 
 void QtUi::showWindowNormally() {
@@ -191,7 +271,7 @@ void QtUi::setCommandChecked(int commandId, bool checked) {
 }
 
 int QtUi::largeWindowHeight() {
-  return OnGui(*window_, [this] {
+  return OnGui(*window_, 0, [this] {
     const QScreen* screen = window_->screen();
     if (screen == nullptr) screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) return window_->heightUnits();
@@ -220,7 +300,7 @@ void QtUi::clearList() {
 }
 
 int QtUi::loadColumns(const std::vector<ListColumn>& columns) {
-  return OnGui(*window_, [this, &columns] {
+  return OnGui(*window_, -1, [this, &columns] {
     window_->model().appendColumns(columns);
     window_->applyColumnWidths();
     return 0;
@@ -228,7 +308,7 @@ int QtUi::loadColumns(const std::vector<ListColumn>& columns) {
 }
 
 int QtUi::loadRows(const CellTextSource* source, int count, int selectIndex) {
-  return OnGui(*window_, [this, source, count, selectIndex] {
+  return OnGui(*window_, -1, [this, source, count, selectIndex] {
     window_->model().setRows(source, count);
     if (selectIndex >= 0 && selectIndex < window_->model().rowCount()) {
       window_->list().selectionModel()->setCurrentIndex(
@@ -259,7 +339,7 @@ void QtUi::selectAllRows() {
 }
 
 int QtUi::nextSelectedRow(int after) {
-  return OnGui(*window_, [this, after] {
+  return OnGui(*window_, -1, [this, after] {
     // Walks the selection's ranges, not its rows: a selection of all
     // 100 000 points is one range.
     int next = INT_MAX;
@@ -272,7 +352,7 @@ int QtUi::nextSelectedRow(int after) {
 }
 
 FileDialogResult QtUi::runFileDialog(const FileDialogRequest& request) {
-  return OnGui(*window_, [this, &request] {
+  return OnGui(*window_, FileDialogResult{}, [this, &request] {
     QFileDialog dialog(owner(), FromLatin1(request.title));
     dialog.setAcceptMode(request.kind == FileDialogKind::Open ? QFileDialog::AcceptOpen
                                                               : QFileDialog::AcceptSave);
@@ -306,7 +386,7 @@ FileDialogResult QtUi::runFileDialog(const FileDialogRequest& request) {
 }
 
 bool QtUi::setClipboardText(std::string_view text) {
-  return OnGui(*window_, [text] {
+  return OnGui(*window_, false, [text] {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (clipboard == nullptr) return false;
     clipboard->setText(FromLatin1(text));
