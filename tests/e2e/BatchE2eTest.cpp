@@ -129,14 +129,17 @@ class BatchE2e : public ::testing::Test {
                                        "trace=fsync,fdatasync,link,linkat,rename,renameat,renameat2",
                                        logvane::testing::kLogvane};
     traced.insert(traced.end(), arguments.begin(), arguments.end());
-    return runProgram(kStrace, traced);
+    // The leak checker of a sanitizer build cannot run under a tracer.
+    return runProgram(kStrace, traced, {"ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"});
   }
 
-  int runProgram(const std::string& program, const std::vector<std::string>& arguments) {
+  int runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                 const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> set = {"XDG_CONFIG_HOME=" + folder.file("config"),
+                                    "XDG_RUNTIME_DIR=" + listener.folder()};
+    set.insert(set.end(), extra.begin(), extra.end());
     Process logvane;
-    EXPECT_TRUE(logvane.start(program, arguments,
-                              Environment({"XDG_CONFIG_HOME=" + folder.file("config"),
-                                           "XDG_RUNTIME_DIR=" + listener.folder()})));
+    EXPECT_TRUE(logvane.start(program, arguments, Environment(set)));
     const int code = logvane.wait();
     errors = logvane.errors();
     return code;
