@@ -16,7 +16,7 @@ CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWit
   -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link,address,undefined" \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
-cmake --build build/fuzz -j "$jobs" --target fuzz_igc_parse fuzz_synthetic_track
+cmake --build build/fuzz -j "$jobs" --target fuzz_igc_parse fuzz_garmin_packets fuzz_synthetic_track
 
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT INT TERM
@@ -56,3 +56,21 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     exit 1
   }
 tail -1 "$corpus/synthetic.log" >&2
+
+# Seeds for the Garmin parser: framed packets of the kinds a receiver sends.
+mkdir -p "$corpus/garmin"
+printf '\020\376\000\002\020\003' >"$corpus/garmin/product-request"
+printf '\020\006\002\376\000\372\020\003' >"$corpus/garmin/ack"
+printf '\020\033\002\020\020\000\323\020\003' >"$corpus/garmin/records-dle"
+echo "== fuzz Garmin link parser and records ($runs runs)" >&2
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  build/fuzz/fuzz/garmin/fuzz_garmin_packets -runs="$runs" -max_len=4096 -max_total_time=100 \
+  -artifact_prefix="$corpus/" -print_final_stats=0 "$corpus/garmin" 2>"$corpus/garmin.log" || {
+    tail -50 "$corpus/garmin.log" >&2
+    for a in "$corpus"/crash-* "$corpus"/leak-* "$corpus"/timeout-* "$corpus"/oom-*; do
+      [ -f "$a" ] && mkdir -p build/fuzz/artifacts && cp "$a" build/fuzz/artifacts/ &&
+        echo "kept build/fuzz/artifacts/$(basename "$a")" >&2
+    done
+    exit 1
+  }
+tail -1 "$corpus/garmin.log" >&2

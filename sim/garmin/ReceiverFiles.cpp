@@ -65,7 +65,13 @@ std::string Child(std::string_view body, std::string_view name) {
   if (a == std::string_view::npos) return {};
   const std::size_t b = body.find(close, a);
   if (b == std::string_view::npos) return {};
-  return Unescaped(body.substr(a + open.size(), b - a - open.size()));
+  std::string_view inner = body.substr(a + open.size(), b - a - open.size());
+  while (!inner.empty() && (inner.front() == ' ' || inner.front() == '\n')) inner.remove_prefix(1);
+  if (inner.starts_with("<![CDATA[")) {
+    const std::size_t end = inner.find("]]>");
+    if (end != std::string_view::npos) return std::string(inner.substr(9, end - 9));
+  }
+  return Unescaped(inner);
 }
 
 std::uint32_t IsoTime(const std::string& text) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "access/AccessManager.h"
@@ -67,6 +68,12 @@ struct Exchange {
   // A silent read counts this many times its 50 ms, so the 5 s time-outs pass quickly.
   std::uint32_t idleFactor = 25;
   std::shared_ptr<sim::garmin::GarminReceiver> receiver;  // made from config when empty
+  // A port served by someone else (logvane-sim); empty: a virtual receiver
+  // made from receiver or config is started.
+  std::string externalPort;
+  // Wait until the receiver has taken the host's last packets (an abort
+  // command) before it stops.
+  bool settle = false;
   // Called with the manager while the access runs (to abort it).
   std::function<void(access::AccessManager&, const Outcome&)> whileRunning;
 };
@@ -76,9 +83,12 @@ inline Outcome RunExchange(Exchange run) {
   std::ostringstream printed;
   ui::headless::HeadlessUi ui(printed);
   access::MainThreadQueue queue;
-  if (!run.receiver) run.receiver = std::make_shared<sim::garmin::GarminReceiver>(run.config);
-  auto device = sim::VirtualInstrument::Start(sim::garmin::MakeGarminInstrument(run.receiver), run.line);
-  if (!device) return out;
+  std::unique_ptr<sim::VirtualInstrument> device;
+  if (run.externalPort.empty()) {
+    if (!run.receiver) run.receiver = std::make_shared<sim::garmin::GarminReceiver>(run.config);
+    device = sim::VirtualInstrument::Start(sim::garmin::MakeGarminInstrument(run.receiver), run.line);
+    if (!device) return out;
+  }
   auto clock = std::make_shared<sim::FastClock>();
   {
     access::AccessManager manager(ui, queue.poster());
@@ -90,7 +100,7 @@ inline Outcome RunExchange(Exchange run) {
     access::AccessRequest request;
     request.accessType = run.access;
     request.protocolType = core::ProtocolType::GarminSerial;
-    request.portName = device->path();
+    request.portName = device ? device->path() : run.externalPort;
     if (!run.upload.empty()) {
       request.count = static_cast<std::int32_t>(run.upload.size());
       request.data = run.upload;
@@ -103,7 +113,8 @@ inline Outcome RunExchange(Exchange run) {
     };
     out.started = manager.start(std::move(request)) == 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (out.started && !out.completed && std::chrono::steady_clock::now() < deadline) {
+    while (out.started && !out.completed && manager.running() &&
+           std::chrono::steady_clock::now() < deadline) {
       queue.waitAndDrain(std::chrono::milliseconds(10));
       if (run.whileRunning) run.whileRunning(manager, out);
     }
@@ -116,8 +127,17 @@ inline Outcome RunExchange(Exchange run) {
   }
   queue.drain();
   out.messages = ui.messages();
-  device->stop();
-  out.devicePackets = run.receiver->packets();
+  if (device) {
+    std::size_t seen = run.receiver->packets().size();
+    for (int quiet = 0, tries = 0; run.settle && quiet < 3 && tries < 50; ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      const std::size_t now = run.receiver->packets().size();
+      quiet = now == seen ? quiet + 1 : 0;
+      seen = now;
+    }
+    device->stop();
+    out.devicePackets = run.receiver->packets();
+  }
   return out;
 }
 

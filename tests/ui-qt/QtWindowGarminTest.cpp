@@ -1,0 +1,77 @@
+// The window's Garmin serial commands against the virtual receiver on a
+// pseudo-terminal, under the offscreen platform: the "Garmin (RS232)"
+// quick-download button brings the receiver's track log into the list,
+// and "Read &Garmin" of the waypoint menu its waypoints.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "shell/Commands.h"
+#include "shell/ProgramCommands.h"
+#include "shell/Shell.h"
+#include "sim/garmin/GarminReceiver.h"
+#include "sim/garmin/GarminSim.h"
+#include "sim/garmin/ReceiverFiles.h"
+#include "sim/harness/FastClock.h"
+#include "ui/qt/QtUi.h"
+
+using namespace logvane;
+
+namespace {
+
+void WaitWhileBusy(shell::Shell& shell) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (shell.state().busy && std::chrono::steady_clock::now() < end) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+}
+
+}  // namespace
+
+TEST(QtWindowGarmin, ButtonAndMenusTalkToTheReceiver) {
+  sim::garmin::ReceiverConfig config;
+  sim::garmin::ReceiverStore store = sim::garmin::BuiltInStore(45);
+  config.waypoints = store.waypoints;
+  config.tracks = store.tracks;
+  auto receiver = std::make_shared<sim::garmin::GarminReceiver>(config);
+  auto device = sim::VirtualInstrument::Start(sim::garmin::MakeGarminInstrument(receiver));
+  ASSERT_TRUE(device);
+
+  std::string folder = (std::filesystem::temp_directory_path() / "logvane-qt-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  {
+    std::ofstream(folder + "/settings.ini") << "PortName=" << device->path() << "\n";
+    ui::qt::QtUi ui;
+    shell::Shell shell(ui);
+    ASSERT_EQ(shell.initialise({folder + "/settings.ini", {}}), 0);
+    shell.access().setClock(std::make_shared<sim::FastClock>());
+    shell::ProgramCommands commands(shell);
+    ui.attach(shell);
+
+    QPushButton* button = ui.window().button(shell::cmd::kReadGarmin);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text().toStdString(), "Garmin (RS232)");
+    button->click();
+    EXPECT_TRUE(shell.state().busy);
+    WaitWhileBusy(shell);
+    const core::TrackLog& log = shell.state().trackLog;
+    ASSERT_EQ(log.points.size(), 45u);
+    EXPECT_EQ(log.source.instrumentName, "Garmin");
+    EXPECT_EQ(log.source.sourceKind, 1);
+    EXPECT_EQ(ui.window().model().rowCount(), 45);
+
+    ui.window().action(shell::cmd::kWptReadGarmin)->trigger();
+    WaitWhileBusy(shell);
+    ASSERT_EQ(shell.state().waypoints.count(), 6);
+    EXPECT_EQ(shell.state().waypoints.items[3].id, "ROC");
+    EXPECT_EQ(ui.window().model().rowCount(), 6);
+    ui.detach();
+  }
+  std::filesystem::remove_all(folder);
+}
