@@ -39,7 +39,8 @@ void Decode(const g::Packet& packet) {
   g::CapabilityRecord record{};
   if (packet.size % 3 == 0 && g::ParseProtocolArray(packet.bytes(), record) == 0)
     (void)g::CheckCapabilities(record);
-  // Framing round trip.
+  // Framing round trip (ids DLE and ETX cannot be framed: the link has none).
+  if (packet.id == g::kDle || packet.id == g::kEtx) return;
   g::LinkParser parser;
   g::Packet back;
   int complete = 0;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "protocols/garmin/TrackRecords.h"
@@ -145,14 +146,17 @@ TEST(GarminRecords, TrackPointsOfEveryType) {
     EXPECT_EQ(g::DecodeTrackPoint(PacketOf(34, shorter), static_cast<std::uint16_t>(c.type), got),
               c.type == 300 ? -1 : -2);
   }
-  // Unknown altitude and times.
-  p.altitude = 1.0e25f;
-  for (std::uint32_t t : {0xFFFFFFFFu, 0x7FFFFFFFu}) {
-    p.time = t;
-    TrackPoint got;
-    ASSERT_EQ(g::DecodeTrackPoint(PacketOf(34, sg::TrackPointRecord(p, 301)), 301, got), 0);
-    EXPECT_EQ(got.gpsAltitude, 0);
-    EXPECT_EQ(got.time, 0u);
+  // Unknown altitude and times; altitudes no decimetre count holds.
+  const float noAltitudes[] = {1.0e25f, 8.6e9f, -5.0e9f, std::numeric_limits<float>::quiet_NaN()};
+  for (float altitude : noAltitudes) {
+    for (std::uint32_t t : {0xFFFFFFFFu, 0x7FFFFFFFu}) {
+      p.altitude = altitude;
+      p.time = t;
+      TrackPoint got;
+      ASSERT_EQ(g::DecodeTrackPoint(PacketOf(34, sg::TrackPointRecord(p, 301)), 301, got), 0);
+      EXPECT_EQ(got.gpsAltitude, 0) << altitude;
+      EXPECT_EQ(got.time, 0u);
+    }
   }
 }
 

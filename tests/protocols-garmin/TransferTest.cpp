@@ -252,6 +252,7 @@ TEST(GarminTransfer, EdgeCasesOfTheExchange) {
     s.config = Receiver(108, 301);
     s.receiver = std::make_shared<sg::GarminReceiver>(s.config);
     s.options.powerOffAfterTransfer = [] { return true; };
+    s.settle = true;  // the power-off command is the last thing sent
     std::vector<std::string> notes;
     std::int32_t positions = 0;
     s.options.progress = [&notes](std::string_view t) { notes.emplace_back(t); };

@@ -8,9 +8,10 @@ namespace {
 constexpr std::size_t kTrackNameMax = 50;
 
 // Decimetres of a float altitude in metres; the receivers' "unknown" value
-// (about 1e25) and values no altitude can have become 0.
+// (about 1e25), NaN and values whose decimetres no 32-bit count holds
+// (beyond 200 000 km) become 0.
 std::int32_t AltitudeDecimetres(float metres) {
-  if (!(metres <= 1e10f) || metres < -1e8f) return 0;
+  if (!(metres <= 2e8f) || metres < -2e8f) return 0;
   return static_cast<std::int32_t>(metres * 10.0 + 0.5);
 }
 
