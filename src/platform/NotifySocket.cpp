@@ -1,17 +1,22 @@
 #include "platform/NotifySocket.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <utility>
 
 namespace logvane::platform {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 void AppendLittleEndian(std::string& out, std::uint32_t value) {
   for (int shift = 0; shift < 32; shift += 8) {
@@ -33,6 +38,12 @@ class Descriptor {
   int fd_;
 };
 
+// Milliseconds left until the deadline, rounded up; 0 when it has passed.
+int MsLeft(Clock::time_point deadline) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
 }  // namespace
 
 std::string EncodeNotifyRecord(std::uint32_t identifier, std::string_view text) {
@@ -44,7 +55,26 @@ std::string EncodeNotifyRecord(std::uint32_t identifier, std::string_view text) 
   return record;
 }
 
-NotifySocket::NotifySocket(std::string path) : path_(std::move(path)) {}
+NotifySocket::NotifySocket(std::string path)
+    : path_(std::move(path)), wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+NotifySocket::~NotifySocket() {
+  if (wake_ >= 0) ::close(wake_);
+}
+
+void NotifySocket::cancel() {
+  cancelled_ = true;
+  if (wake_ >= 0) {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(wake_, &one, sizeof one);
+  }
+}
+
+bool NotifySocket::wait(int descriptor, int ms) {
+  pollfd entries[2] = {{wake_, POLLIN, 0}, {descriptor, POLLOUT, 0}};
+  ::poll(entries, 2, ms);
+  return !cancelled_;
+}
 
 bool NotifySocket::send(std::uint32_t identifier, std::string_view text) {
   sockaddr_un address{};
@@ -57,28 +87,31 @@ bool NotifySocket::send(std::uint32_t identifier, std::string_view text) {
   const std::string record = EncodeNotifyRecord(identifier, text);
 
   std::lock_guard lock(mutex_);
-  const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (cancelled_) return false;
+  const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
   if (socket.get() < 0) return false;
-  // The limit holds for the connection (a listener whose queue is full) and
-  // for each write.
-  timeval limit{};
-  limit.tv_sec = kNotifySendTimeoutMs / 1000;
-  limit.tv_usec = static_cast<suseconds_t>((kNotifySendTimeoutMs % 1000) * 1000);
-  ::setsockopt(socket.get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-  int result;
-  do {
-    result = ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
-  } while (result < 0 && errno == EINTR);
-  if (result < 0) return false;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kNotifySendTimeoutMs);
+
+  // A listener whose queue of connections is full refuses the connection
+  // (EAGAIN) until it accepts one of those waiting.
+  while (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN) return false;
+    const int left = MsLeft(deadline);
+    if (left == 0 || !wait(-1, std::min(left, static_cast<int>(kNotifyRetryMs)))) return false;
+  }
 
   std::string_view rest = record;
   while (!rest.empty()) {
     const ssize_t n = ::send(socket.get(), rest.data(), rest.size(), MSG_NOSIGNAL);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
+    if (n >= 0) {
+      rest.remove_prefix(static_cast<std::size_t>(n));
+      continue;
     }
-    rest.remove_prefix(static_cast<std::size_t>(n));
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN) return false;
+    const int left = MsLeft(deadline);
+    if (left == 0 || !wait(socket.get(), left)) return false;
   }
   return true;
 }

@@ -428,7 +428,7 @@ int BatchRun::complete(bool success) {
       break;
   }
   if (!done) failed_ = true;
-  notifications_->notifyText(success ? kTransferCompletedText : kTransferFailedText);
+  notifications_->notifyEnd(success);
   if (job().exitWhenDone) return 1;
   context_.state().batchJob.reset();
   return 0;
@@ -595,6 +595,13 @@ int RunBatch(ui::Ui& ui, const cmdline::BatchJob& job, std::uint32_t sendLogInte
   // A window that cannot be set up runs no job.
   if (shell.initialise(location) != 0) return 1;
   std::shared_ptr<BatchNotifications> notifications = BatchNotifications::ForJob(job, sendLogInterval);
+  // Before the program ends a live listener gets what is still queued (the
+  // job's end above all); what a stuck one did not take is told.
+  const auto finish = [&notifications](int code) {
+    const std::size_t dropped = notifications->finish();
+    if (dropped > 0) std::cerr << NotificationsDroppedText(dropped, notifications->path()) << std::flush;
+    return code;
+  };
   ProgramCommands program(shell, notifications);
   TrackAndWaypointCommands& commands = program.trackAndWaypoints();
 
@@ -606,18 +613,18 @@ int RunBatch(ui::Ui& ui, const cmdline::BatchJob& job, std::uint32_t sendLogInte
   }
   if (run.start() < 0) {
     shell.exitProcessing();
-    return run.exitCode();
+    return finish(run.exitCode());
   }
   if (window.run) {
     window.run(shell);
-    return run.exitCode();
+    return finish(run.exitCode());
   }
   while (!shell.quitRequested() && run.awaitingCompletion()) {
     shell.mainThread().waitAndDrain(std::chrono::milliseconds(200));
   }
   // Without a window there is nothing to stay open in once the job is done.
   if (!shell.quitRequested()) shell.exitProcessing();
-  return run.exitCode();
+  return finish(run.exitCode());
 }
 
 }  // namespace logvane::shell

@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <utility>
 
-#include "platform/NotifySocket.h"
-
 namespace logvane::shell {
 
 namespace {
@@ -27,6 +25,11 @@ std::string PositionText(const core::TrackPoint& point) {
   return text;
 }
 
+std::string NotificationsDroppedText(std::size_t dropped, const std::string& path) {
+  return "logvane: the listener on " + path + " did not take " + std::to_string(dropped) +
+         (dropped == 1 ? " notification" : " notifications") + "; dropped\n";
+}
+
 BatchNotifications::BatchNotifications(NotifySend send, std::uint32_t identifier,
                                        std::uint32_t sendLogInterval, platform::Clock& clock)
     : send_(std::move(send)),
@@ -35,34 +38,52 @@ BatchNotifications::BatchNotifications(NotifySend send, std::uint32_t identifier
       clock_(&clock),
       waypointCountTick_(clock.tickMs()) {}
 
+BatchNotifications::BatchNotifications(std::unique_ptr<platform::NotifySender> sender, std::uint32_t identifier,
+                                       std::uint32_t sendLogInterval, platform::Clock& clock)
+    : sender_(std::move(sender)),
+      identifier_(identifier),
+      sendLogInterval_(sendLogInterval),
+      clock_(&clock),
+      waypointCountTick_(clock.tickMs()) {}
+
 std::shared_ptr<BatchNotifications> BatchNotifications::ForJob(const cmdline::BatchJob& job,
                                                                std::uint32_t sendLogInterval,
                                                                platform::Clock& clock) {
-  NotifySend send;
-  if (job.notifyListener && !job.notifyPath.empty()) {
-    auto socket = std::make_shared<platform::NotifySocket>(job.notifyPath);
-    send = [socket](std::uint32_t identifier, std::string_view text) {
-      // A listener that went away is no notification window any more; the
-      // run goes on.
-      socket->send(identifier, text);
-    };
+  if (!job.notifyListener || job.notifyPath.empty()) {
+    return std::make_shared<BatchNotifications>(NotifySend(), job.notifyIdentifier(), sendLogInterval, clock);
   }
-  return std::make_shared<BatchNotifications>(std::move(send), job.notifyIdentifier(),
-                                              sendLogInterval, clock);
+  // A listener that goes away or stops taking records is no notification
+  // window any more; the run goes on.
+  return std::make_shared<BatchNotifications>(std::make_unique<platform::NotifySender>(job.notifyPath),
+                                              job.notifyIdentifier(), sendLogInterval, clock);
 }
 
-void BatchNotifications::emitLocked(std::string_view text) {
-  if (holding_) {
-    held_.emplace_back(text);
-  } else {
+void BatchNotifications::deliverLocked(std::string_view text, Room room) {
+  if (sender_) {
+    sender_->post(identifier_, text, room);
+  } else if (send_) {
     send_(identifier_, text);
   }
 }
 
+void BatchNotifications::emitLocked(std::string_view text, Room room) {
+  if (holding_) {
+    held_.emplace_back(text);
+  } else {
+    deliverLocked(text, room);
+  }
+}
+
 void BatchNotifications::notifyText(std::string_view text) {
-  if (!send_) return;
+  if (!active()) return;
   std::lock_guard lock(mutex_);
   emitLocked(text);
+}
+
+void BatchNotifications::notifyEnd(bool success) {
+  if (!active()) return;
+  std::lock_guard lock(mutex_);
+  emitLocked(success ? kTransferCompletedText : kTransferFailedText, Room::Always);
 }
 
 void BatchNotifications::holdForStart() {
@@ -74,9 +95,9 @@ void BatchNotifications::holdForStart() {
 void BatchNotifications::started() {
   std::lock_guard lock(mutex_);
   holding_ = false;
-  if (send_) {
-    send_(identifier_, kTransferStartedText);
-    for (const std::string& text : held_) send_(identifier_, text);
+  if (active()) {
+    deliverLocked(kTransferStartedText, Room::Always);
+    for (const std::string& text : held_) deliverLocked(text, Room::Bounded);
   }
   held_.clear();
 }
@@ -88,7 +109,7 @@ void BatchNotifications::startFailed() {
 }
 
 void BatchNotifications::notifyWaypointCount(std::int32_t count) {
-  if (!send_) return;
+  if (!active()) return;
   std::lock_guard lock(mutex_);
   const std::uint32_t now = clock_->tickMs();
   // Ticks wrap like a 32-bit tick count: the sign of the difference says
@@ -99,13 +120,13 @@ void BatchNotifications::notifyWaypointCount(std::int32_t count) {
 }
 
 void BatchNotifications::notifyByteCount(std::int32_t count) {
-  if (!send_) return;
+  if (!active()) return;
   std::lock_guard lock(mutex_);
   emitLocked(ByteCountText(count));
 }
 
 void BatchNotifications::notifyPosition(const core::TrackPoint& point) {
-  if (!send_ || sendLogInterval_ == 0) return;
+  if (!active() || sendLogInterval_ == 0) return;
   std::lock_guard lock(mutex_);
   if (point.time < lastPositionTime_ || point.time - lastPositionTime_ < sendLogInterval_) return;
   lastPositionTime_ = point.time;
@@ -122,5 +143,11 @@ void BatchNotifications::resetPositions() {
   std::lock_guard lock(mutex_);
   lastPositionTime_ = 0;
 }
+
+std::size_t BatchNotifications::finish() {
+  return sender_ ? sender_->finish() : 0;
+}
+
+std::string BatchNotifications::path() const { return sender_ ? sender_->path() : std::string(); }
 
 }  // namespace logvane::shell

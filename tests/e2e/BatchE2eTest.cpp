@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -27,6 +28,7 @@ using logvane::testing::Environment;
 using logvane::testing::NotifyListener;
 using logvane::testing::NotifyRecord;
 using logvane::testing::Process;
+using logvane::testing::StuckListener;
 using logvane::testing::ReadAll;
 using logvane::testing::TestFolder;
 using logvane::testing::WriteAll;
@@ -369,4 +371,56 @@ TEST_F(BatchE2e, TooLongSettingIsRefusedByName) {
                                  folder.file("config/logvane/settings.ini") +
                                  " (at most 79 characters): the default is used\n"))
       << errors;
+}
+
+// A listener that stops accepting never slows the transfer: the same
+// download with a position a second, once to a listener that takes every
+// record and once to one that never accepts, takes about as long (before,
+// each record held the worker up to 5 s). The stuck listener's queue holds
+// the run's first records in their order, "Transfer started" first; the
+// rest were dropped and counted, never waited for.
+TEST_F(BatchE2e, ListenerThatNeverAcceptsDoesNotSlowTheDownload) {
+  startInstrument({}, {kCompeoFlight});
+  std::filesystem::create_directories(out());
+  const std::vector<std::string> job = {"/GPS=IQCOMPEO", "/IGC_LOG=" + out(), "/EXIT", "/WIN=0",
+                                        "/OVERWRITE", "/SESSION=9", "/SENDLOG=1"};
+  const auto timed = [&](const std::string& notify, int& code) {
+    std::vector<std::string> arguments = job;
+    arguments.push_back("/NOTIFY=" + notify);
+    const auto start = std::chrono::steady_clock::now();
+    code = runLogvane(arguments);
+    return std::chrono::steady_clock::now() - start;
+  };
+
+  int code = -1;
+  const auto undisturbed = timed("caller", code);
+  EXPECT_EQ(code, 0) << errors;
+  EXPECT_EQ(errors, "");
+  std::vector<std::string> texts;
+  for (const NotifyRecord& record : listener.records()) texts.push_back(record.text);
+  ASSERT_GT(texts.size(), 100u);
+  EXPECT_EQ(texts.front(), "Transfer started");
+  EXPECT_EQ(texts.back(), "Transfer completed");
+
+  StuckListener stuck(2);
+  ASSERT_TRUE(stuck.ok());
+  const auto disturbed = timed(stuck.path(), code);
+  EXPECT_EQ(code, 0) << errors;
+  EXPECT_EQ(ReadAll(out(AutomaticName(InstrumentIgcText(kCompeoFlight), 1))), ReadAll(kCompeoFlight));
+  // A loose bound: the end of the run waits 2 s for a listener that takes
+  // nothing.
+  EXPECT_LT(disturbed, 2 * undisturbed + std::chrono::seconds(10))
+      << std::chrono::duration_cast<std::chrono::milliseconds>(undisturbed).count() << " ms undisturbed, "
+      << std::chrono::duration_cast<std::chrono::milliseconds>(disturbed).count() << " ms with the stuck listener";
+
+  std::vector<NotifyRecord> waiting = stuck.takeWaiting();
+  ASSERT_GE(waiting.size(), 2u);
+  EXPECT_EQ(waiting.front().text, "");  // the probe at parse time
+  waiting.erase(waiting.begin());
+  ASSERT_LT(waiting.size(), texts.size());
+  for (std::size_t i = 0; i < waiting.size(); ++i) {
+    EXPECT_EQ(waiting[i], (NotifyRecord{9, texts[i]})) << i;
+  }
+  EXPECT_EQ(errors, "logvane: the listener on " + stuck.path() + " did not take " +
+                        std::to_string(texts.size() - waiting.size()) + " notifications; dropped\n");
 }

@@ -157,4 +157,65 @@ class NotifyListener {
   std::uint64_t idleLooks_ = 0;  // looks for a connection that found none
 };
 
+// A program that listens on its socket and never accepts: once its queue
+// of waiting connections (the backlog) is full, further connections are
+// refused until takeWaiting() accepts those that wait and reads their
+// records.
+class StuckListener {
+ public:
+  explicit StuckListener(int backlog) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "logvane-stuck-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) return;
+    folder_ = pattern;
+    path_ = folder_ + "/caller";
+    fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path_.data(), path_.size());
+    ok_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+          ::listen(fd_, backlog) == 0;
+  }
+
+  ~StuckListener() {
+    if (fd_ >= 0) ::close(fd_);
+    std::error_code ignored;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+  }
+
+  StuckListener(const StuckListener&) = delete;
+  StuckListener& operator=(const StuckListener&) = delete;
+
+  bool ok() const { return ok_; }
+  const std::string& path() const { return path_; }
+
+  // Accepts every connection that waits and reads the record on each (an
+  // empty text for one that carried none, such as the probe at parse time).
+  std::vector<NotifyRecord> takeWaiting() {
+    std::vector<NotifyRecord> records;
+    for (;;) {
+      pollfd entry{fd_, POLLIN, 0};
+      if (::poll(&entry, 1, 0) <= 0) return records;
+      const int connection = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (connection < 0) return records;
+      std::string bytes;
+      char chunk[4096];
+      ssize_t n;
+      while ((n = ::read(connection, chunk, sizeof chunk)) > 0) bytes.append(chunk, static_cast<std::size_t>(n));
+      ::close(connection);
+      NotifyRecord record;
+      if (bytes.size() >= 8) {
+        for (int i = 3; i >= 0; --i) record.identifier = (record.identifier << 8) | static_cast<unsigned char>(bytes[i]);
+        record.text = bytes.substr(8);
+      }
+      records.push_back(record);
+    }
+  }
+
+ private:
+  std::string folder_;
+  std::string path_;
+  int fd_ = -1;
+  bool ok_ = false;
+};
+
 }  // namespace logvane::testing

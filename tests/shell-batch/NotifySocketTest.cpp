@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "NotifyListener.h"
+#include "platform/NotifySender.h"
 #include "platform/NotifyTarget.h"
 
 using namespace logvane;
 using logvane::testing::NotifyListener;
 using logvane::testing::NotifyRecord;
+using logvane::testing::StuckListener;
 
 TEST(NotifySocket, RecordIsIdentifierLengthAndTextLittleEndian) {
   EXPECT_EQ(platform::EncodeNotifyRecord(0x04030201u, "Transfer started"),
@@ -76,4 +78,63 @@ TEST(NotifySocket, ConcurrentSendsKeepRecordsWhole) {
   for (const NotifyRecord& record : got) {
     EXPECT_EQ(record.text, std::string(300, static_cast<char>('a' + record.identifier)));
   }
+}
+
+// A send to a listener whose queue of connections is full waits, and
+// cancel() ends that wait (and every later send) at once.
+TEST(NotifySocket, CancelEndsTheWaitForAStuckListener) {
+  StuckListener stuck(0);
+  ASSERT_TRUE(stuck.ok());
+  platform::NotifySocket socket(stuck.path());
+  EXPECT_TRUE(socket.send(1, "fits the queue"));
+  bool second = true;
+  std::thread sender([&] { second = socket.send(1, "waits"); });
+  socket.cancel();
+  sender.join();
+  EXPECT_FALSE(second);
+  EXPECT_FALSE(socket.send(1, "after the end"));
+  EXPECT_EQ(stuck.takeWaiting(), (std::vector<NotifyRecord>{{1, "fits the queue"}}));
+}
+
+// The sending thread delivers every record, in the order posted, to a
+// listener that keeps taking them.
+TEST(NotifySender, LiveListenerGetsEveryRecordInOrder) {
+  NotifyListener listener;
+  ASSERT_TRUE(listener.ok());
+  std::vector<NotifyRecord> expected;
+  {
+    platform::NotifySender sender(listener.path());
+    for (std::uint32_t i = 0; i < 3000; ++i) {
+      expected.push_back({i, "Pos=" + std::to_string(i)});
+      sender.post(i, expected.back().text);
+    }
+    EXPECT_EQ(sender.finish(), 0u);
+    EXPECT_EQ(sender.delivered(), 3000u);
+  }
+  EXPECT_EQ(listener.waitFor(3000), expected);
+}
+
+// A listener that never accepts costs no poster a wait: records beyond the
+// queue's room are dropped at once, the start and end texts still find a
+// place, and the end gives up on the rest. Nothing but the listener's own
+// queue was delivered.
+TEST(NotifySender, StuckListenerLosesRecordsAndCountsThem) {
+  StuckListener stuck(1);
+  ASSERT_TRUE(stuck.ok());
+  using Room = platform::NotifySender::Room;
+  platform::NotifySender sender(stuck.path(), 4);
+  sender.post(7, "Transfer started", Room::Always);
+  for (int i = 0; i < 20; ++i) sender.post(7, "Progress " + std::to_string(i));
+  sender.post(7, "Transfer completed", Room::Always);
+  // 22 posted; at most one in flight and 4 + 2 queued.
+  EXPECT_GE(sender.dropped(), 15u);
+  const std::size_t dropped = sender.finish(200, 200);
+  EXPECT_EQ(dropped, 22u - sender.delivered());
+  sender.post(7, "after the end");
+  EXPECT_EQ(sender.dropped(), 23u - sender.delivered());
+
+  const std::vector<NotifyRecord> waiting = stuck.takeWaiting();
+  EXPECT_EQ(waiting.size(), sender.delivered());
+  ASSERT_FALSE(waiting.empty());
+  EXPECT_EQ(waiting.front(), (NotifyRecord{7, "Transfer started"}));
 }
