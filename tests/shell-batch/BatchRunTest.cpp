@@ -362,8 +362,8 @@ TEST_F(BatchRunTest, EveryJobNotifiesInOneOrder) {
     out.push_back(TestWaypoint("W01"));
     return 1;
   };
+  run.reset();  // before the commands whose completion message it gives back
   commands = std::make_unique<shell::TrackAndWaypointCommands>(shell, formats);
-  run.reset();
   cmdline::BatchJob prototype = Job(cmdline::kJobNone, 0, "");
   prototype.notifyPath = listener.path();
   prototype.notifyListener = true;
