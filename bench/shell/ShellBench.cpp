@@ -63,8 +63,10 @@ void BM_TrackLogRows(benchmark::State& state) {
 }
 BENCHMARK(BM_TrackLogRows)->Arg(0)->Arg(1);
 
-// One column of the degree view, row after row: where a row's time goes
-// (the speed column walks the 60 s window before the point).
+// One column of the degree view, rows far apart: where a row's time goes
+// when no row drawn before helps (the speed column then measures every
+// pair of the 60 s window before the point; a screenful of rows measures
+// each pair once).
 void BM_TrackLogColumn(benchmark::State& state) {
   const bool utm = false;
   const shell::TrackLogCells cells(Log(), utm);

@@ -291,18 +291,25 @@ struct WindowWalk {
   double earlierAltitude = 0.0;
 };
 
-WindowWalk WalkWindow(const TrackPoint* points, std::int32_t index, double window) {
+SemicirclePosition PositionOf(const TrackPoint& point) { return {point.latitude, point.longitude}; }
+
+double MeasurePair(SemicirclePosition later, SemicirclePosition earlier) {
+  return GeodesicDistanceOrZero(SemicirclesToRadians(later), SemicirclesToRadians(earlier));
+}
+
+// The walk of both windows; pairDistance(later, earlier) measures the
+// distance between two points given by their indices.
+template <typename PairDistance>
+WindowWalk WalkWindow(const TrackPoint* points, std::int32_t index, double window, PairDistance&& pairDistance) {
   WindowWalk walk;
   walk.earlierAltitude = points[index].gpsAltitude;
   double runningTime = 0.0;
   std::int32_t later = index;
   for (std::int32_t earlier = index - 1; earlier >= 0; --earlier) {
     const TrackPoint& e = points[earlier];
-    const double d = GeodesicDistanceOrZero(
-        SemicirclesToRadians({points[later].latitude, points[later].longitude}),
-        SemicirclesToRadians({e.latitude, e.longitude}));
     const std::uint32_t dt = points[later].time - e.time;
     if (dt != 0) {
+      const double d = pairDistance(later, earlier);
       later = earlier;
       if (runningTime + dt >= window) {
         const double fraction = (window - runningTime) / dt;
@@ -321,14 +328,42 @@ WindowWalk WalkWindow(const TrackPoint* points, std::int32_t index, double windo
   return walk;
 }
 
+WindowWalk WalkWindow(const TrackPoint* points, std::int32_t index, double window) {
+  return WalkWindow(points, index, window, [points](std::int32_t later, std::int32_t earlier) {
+    return MeasurePair(PositionOf(points[later]), PositionOf(points[earlier]));
+  });
+}
+
+SpeedAndClimb SpeedAndClimbOf(const TrackPoint* points, std::int32_t index, const WindowWalk& walk) {
+  return {walk.distance * 0.06, (points[index].gpsAltitude - walk.earlierAltitude) * 0.001666667};
+}
+
 }  // namespace
 
 SpeedAndClimb WindowSpeedAndClimb(const TrackPoint* points, std::int32_t index) {
   if (index <= 0 || points[index].startsSegment()) {
     return {};
   }
-  const WindowWalk walk = WalkWindow(points, index, 60.0);
-  return {walk.distance * 0.06, (points[index].gpsAltitude - walk.earlierAltitude) * 0.001666667};
+  return SpeedAndClimbOf(points, index, WalkWindow(points, index, 60.0));
+}
+
+double PairDistanceMemo::distance(SemicirclePosition later, SemicirclePosition earlier, std::size_t slot) {
+  if (entries_.empty()) entries_.resize(kSlots);
+  Entry& entry = entries_[slot & (kSlots - 1)];
+  if (!entry.valid || !(entry.later == later) || !(entry.earlier == earlier)) {
+    entry = {later, earlier, MeasurePair(later, earlier), true};
+  }
+  return entry.distance;
+}
+
+SpeedAndClimb WindowSpeedAndClimb(const TrackPoint* points, std::int32_t index, PairDistanceMemo& memo) {
+  if (index <= 0 || points[index].startsSegment()) {
+    return {};
+  }
+  const WindowWalk walk = WalkWindow(points, index, 60.0, [points, &memo](std::int32_t later, std::int32_t earlier) {
+    return memo.distance(PositionOf(points[later]), PositionOf(points[earlier]), static_cast<std::size_t>(earlier));
+  });
+  return SpeedAndClimbOf(points, index, walk);
 }
 
 double WindowSpeed10(const TrackPoint* points, std::int32_t index) {

@@ -3,8 +3,10 @@
 // distance, the Transverse Mercator projection and the UTM grid, and the
 // windowed speed and climb at a track point. Pure functions, no state.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "core/Semicircle.h"
 #include "core/TrackLog.h"
@@ -76,6 +78,33 @@ struct SpeedAndClimb {
 
 // Speed (km/h) and climb (m/s) over the 60 s before point index.
 SpeedAndClimb WindowSpeedAndClimb(const TrackPoint* points, std::int32_t index);
+
+// Remembers the distances that the windowed walks measure between two
+// track points, so that walks over the same stretch of a log (the rows of
+// the track log view, drawn one after the other) measure each pair once.
+// An entry is found by the two positions themselves, never by the points'
+// places in a log alone: a log that was changed or replaced gets no stale
+// distance, and the results are exactly those measured afresh. One owner,
+// one thread.
+class PairDistanceMemo {
+ public:
+  // GeodesicDistanceOrZero between the two positions; slot tells pairs
+  // apart (the earlier point's index does).
+  double distance(SemicirclePosition later, SemicirclePosition earlier, std::size_t slot);
+
+ private:
+  struct Entry {
+    SemicirclePosition later{};
+    SemicirclePosition earlier{};
+    double distance = 0.0;
+    bool valid = false;
+  };
+  static constexpr std::size_t kSlots = 4096;  // a power of two; a screenful needs about 90
+  std::vector<Entry> entries_;
+};
+
+// WindowSpeedAndClimb with the pair distances kept in memo.
+SpeedAndClimb WindowSpeedAndClimb(const TrackPoint* points, std::int32_t index, PairDistanceMemo& memo);
 // Speed (km/h) over the 10 s before point index.
 double WindowSpeed10(const TrackPoint* points, std::int32_t index);
 

@@ -196,7 +196,7 @@ std::size_t TrackLogCells::cellText(int row, int column, char* buffer, std::size
     case Col::Speed:
       if (point.startsSegment()) return ui::CopyCellText("START", buffer, size);
       return Format(buffer, size, "%.1f",
-                    core::WindowSpeedAndClimb(log_.points.data(), row).speedKmh);
+                    core::WindowSpeedAndClimb(log_.points.data(), row, distances_).speedKmh);
     default:
       return 0;
   }

@@ -71,7 +71,10 @@ class UtmCache {
   mutable bool valid_ = false;
 };
 
-// The track log view's cells; utm is the program's UTM flag.
+// The track log view's cells; utm is the program's UTM flag. Asked on the
+// main thread only: the speed column keeps the distances of the rows drawn
+// last (checked against the points themselves, so a changed log needs no
+// notice).
 class TrackLogCells : public ui::CellTextSource {
  public:
   TrackLogCells(const core::TrackLog& log, const bool& utm) : log_(log), utm_(utm) {}
@@ -81,6 +84,7 @@ class TrackLogCells : public ui::CellTextSource {
   const core::TrackLog& log_;
   const bool& utm_;
   UtmCache cache_;
+  mutable core::PairDistanceMemo distances_;
 };
 
 class WaypointCells : public ui::CellTextSource {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 
 #include "core/GeoText.h"
@@ -130,6 +132,69 @@ TEST(ListViews, TrackLogCellsInDegrees) {
   EXPECT_EQ(f.ui.cell(2, 6), "START");
   EXPECT_EQ(f.ui.cell(3, 0), "") << "beyond the count";
   EXPECT_EQ(f.ui.cell(0, 7), "") << "beyond the columns";
+}
+
+// The speed cell of a fresh walk over the window before the row.
+std::string FreshSpeedText(const std::vector<core::TrackPoint>& points, int row) {
+  if (points[static_cast<std::size_t>(row)].startsSegment()) return "START";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", core::WindowSpeedAndClimb(points.data(), row).speedKmh);
+  return text;
+}
+
+// The speed column keeps the distances of the rows it drew: its texts stay
+// exactly those of a fresh walk over the window, in any order of drawing,
+// after the points were changed in place and after the log was replaced.
+TEST(ListViews, SpeedColumnKeepsItsTextsAsTheLogChanges) {
+  Fixture f;
+  const core::GpsTime t = core::CalendarToGpsTime({2009, 7, 0, 4, 12, 0, 0, 0});
+  const auto makeLog = [t](double drift) {
+    std::vector<core::TrackPoint> points;
+    for (int i = 0; i < 400; ++i) {
+      // A second apart, with a repeated time now and then and a new
+      // segment at point 250.
+      const core::GpsTime time = t + static_cast<core::GpsTime>(i - i / 37);
+      points.push_back(Point(time, 46.4 + i * 0.00011 + (i % 7) * drift, 8.1 + i * 0.00007, 20000 + i, 2000,
+                             i == 250 ? core::kSegmentStartFlag : 0));
+    }
+    return points;
+  };
+  // The rows whose text differs from a fresh walk's.
+  const auto stale = [&f](const std::vector<int>& rows, int column) {
+    std::vector<int> wrong;
+    for (const int row : rows) {
+      if (f.ui.cell(row, column) != FreshSpeedText(f.state.trackLog.points, row)) wrong.push_back(row);
+    }
+    return wrong;
+  };
+  std::vector<int> down(400);
+  for (int i = 0; i < 400; ++i) down[static_cast<std::size_t>(i)] = i;
+  const std::vector<int> up(down.rbegin(), down.rend());
+  std::vector<int> jumps;
+  for (int i = 0; i < 400; ++i) jumps.push_back((i * 151) % 400);
+  const std::vector<int> none;
+
+  f.state.trackLog.points = makeLog(0.0);
+  ASSERT_EQ(f.lists.showView(ViewMode::TrackLog, true), 0);
+  EXPECT_EQ(stale(down, 6), none);
+  EXPECT_EQ(stale(up, 6), none);
+  EXPECT_EQ(stale(jumps, 6), none);
+  EXPECT_EQ(f.ui.cell(250, 6), "START");
+  const std::string before = f.ui.cell(120, 6);
+
+  // The same points moved where they lie: nothing drawn before is reused.
+  const core::TrackPoint* storage = f.state.trackLog.points.data();
+  const std::vector<core::TrackPoint> moved = makeLog(0.0003);
+  std::copy(moved.begin(), moved.end(), f.state.trackLog.points.begin());
+  ASSERT_EQ(f.state.trackLog.points.data(), storage);
+  EXPECT_EQ(stale(down, 6), none);
+  EXPECT_NE(f.ui.cell(120, 6), before);
+
+  // Another log of the same size, in the UTM view.
+  f.state.trackLog.points = makeLog(-0.0002);
+  f.lists.utmClicked(true);
+  EXPECT_EQ(stale(jumps, 7), none);
+  EXPECT_EQ(stale(down, 7), none);
 }
 
 TEST(ListViews, TrackLogWithoutPressureAltitudeHasEmptyBaroColumn) {
