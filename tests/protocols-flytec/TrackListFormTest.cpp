@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "protocols/flytec/TrackListForm.h"
 
 using namespace logvane::protocols::flytec;
@@ -71,4 +73,23 @@ TEST(FlytecTrackListForm, AnEmptyListOpensWithNothingSelected) {
   EXPECT_TRUE(form.rows().empty());
   EXPECT_TRUE(form.selectedRows.empty());
   EXPECT_EQ(form.result(ConfirmAsOpened(form)), 0);
+}
+
+// The fields of the entries the parser writes, for the list's columns.
+TEST(FlytecTrackListForm, RowFieldsFollowTheEntryText) {
+  TrackList list;
+  TrackListParser parser(list);
+  const std::string sentence = "$PBRTL,2,1,05.09.08,12:30:15,01:02:03*";
+  std::uint8_t checksum = 0;
+  for (std::size_t i = 1; i + 1 < sentence.size(); ++i) checksum ^= static_cast<std::uint8_t>(sentence[i]);
+  char tail[8];
+  std::snprintf(tail, sizeof tail, "%02X\r\n", checksum);
+  int result = TrackListParser::kMore;
+  for (const char c : sentence + tail) result = parser.feed(static_cast<unsigned char>(c));
+  ASSERT_EQ(result, 0) << list.entries[1];
+  list.entries[4] = "not in the entry form";
+  TrackListForm form(list, "p", "");
+  EXPECT_EQ(form.rowFields(0), (std::array<std::string, 4>{"01", "05.09.08", "12:30:15", "01:02:03"}));
+  EXPECT_EQ(form.rowFields(1), (std::array<std::string, 4>{"not in the entry form", "", "", ""}));
+  EXPECT_EQ(form.rowFields(2), (std::array<std::string, 4>{}));
 }

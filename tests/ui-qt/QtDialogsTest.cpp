@@ -9,7 +9,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QHeaderView>
 #include <QListWidget>
+#include <QTreeWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -73,11 +75,17 @@ void SelectOnly(QListWidget& list, const std::vector<int>& rows) {
   for (const int row : rows) list.item(row)->setSelected(true);
 }
 
+void SelectOnly(QTreeWidget& table, const std::vector<int>& rows) {
+  table.clearSelection();
+  for (const int row : rows) table.topLevelItem(row)->setSelected(true);
+}
+
 protocols::flytec::TrackList ThreeTracks() {
   protocols::flytec::TrackList list;
-  list.entries[0] = "04.07.09 12:00:00 1:00:00";
-  list.entries[1] = "05.07.09 13:00:00 0:30:00";
-  list.entries[3] = "06.07.09 14:00:00 2:00:00";
+  // As the track list parser writes them: number, date, start, duration.
+  list.entries[0] = "00   04.07.09   12:00:00   1:00:00";
+  list.entries[1] = "01   05.07.09   13:00:00   0:30:00";
+  list.entries[3] = "03   06.07.09   14:00:00   2:00:00";
   return list;
 }
 
@@ -92,10 +100,23 @@ TEST_F(QtDialogsTest, TrackListRowsOkAndAll) {
   protocols::flytec::TrackListForm form(ThreeTracks(), "/dev/ttyUSB0", "Compeo+");
   OnNextModal([](QWidget& dialog) {
     EXPECT_EQ(dialog.windowTitle(), "Track List (/dev/ttyUSB0, Compeo+)");
-    auto& list = Child<QListWidget>(dialog, Id(protocols::flytec::TrackListForm::kListControl));
-    ASSERT_EQ(list.count(), 3);
-    EXPECT_EQ(list.item(2)->text(), "06.07.09 14:00:00 2:00:00");
-    EXPECT_TRUE(list.item(0)->isSelected()) << "the first row is selected as it opens";
+    auto& list = Child<QTreeWidget>(dialog, Id(protocols::flytec::TrackListForm::kListControl));
+    ASSERT_EQ(list.topLevelItemCount(), 3);
+    // Under their headings, each field in its column.
+    ASSERT_EQ(list.columnCount(), 4);
+    EXPECT_FALSE(list.isHeaderHidden());
+    const QTreeWidgetItem* headings = list.headerItem();
+    EXPECT_EQ(headings->text(0), "No.");
+    EXPECT_EQ(headings->text(1), "Date");
+    EXPECT_EQ(headings->text(2), "Start");
+    EXPECT_EQ(headings->text(3), "Duration");
+    const QTreeWidgetItem* last = list.topLevelItem(2);
+    EXPECT_EQ(last->text(0), "03");
+    EXPECT_EQ(last->text(1), "06.07.09");
+    EXPECT_EQ(last->text(2), "14:00:00");
+    EXPECT_EQ(last->text(3), "2:00:00");
+    EXPECT_TRUE(last->isSelected() == false && list.topLevelItem(0)->isSelected())
+        << "the first row is selected as it opens";
     SelectOnly(list, {1, 2});
     Click(dialog, ui::qt::kOkButtonName);
   });
@@ -122,6 +143,33 @@ TEST_F(QtDialogsTest, TrackListRowsOkAndAll) {
   protocols::flytec::TrackListForm cancelled(ThreeTracks(), "p", "");
   OnNextModal([](QWidget& dialog) { Click(dialog, ui::qt::kCancelButtonName); });
   EXPECT_EQ(ui.runTrackList(cancelled), ui::DialogResult::Cancel);
+}
+
+// A long port name (a /dev/serial/by-id link) is in the title as a whole:
+// the dialog is wide enough for it, and for every column of the rows.
+TEST_F(QtDialogsTest, TrackListShowsItsWholeTitleAndEveryColumn) {
+  const std::string port = "/dev/serial/by-id/usb-Brauniger_IQ-Compeo_Plus_0123456789-if00-port0";
+  protocols::flytec::TrackListForm form(ThreeTracks(), port, "Compeo+");
+  int titleWidth = 0;
+  int dialogWidth = 0;
+  int columnsWidth = 0;
+  int viewWidth = 0;
+  OnNextModal([&](QWidget& dialog) {
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "Track List (" + port + ", Compeo+)");
+    titleWidth = dialog.fontMetrics().horizontalAdvance(dialog.windowTitle());
+    dialogWidth = dialog.width();
+    auto& list = Child<QTreeWidget>(dialog, Id(protocols::flytec::TrackListForm::kListControl));
+    for (int column = 0; column < list.columnCount(); ++column) {
+      columnsWidth += list.columnWidth(column);
+      EXPECT_GE(list.columnWidth(column), list.fontMetrics().horizontalAdvance(list.topLevelItem(0)->text(column)))
+          << column;
+    }
+    viewWidth = list.viewport()->width();
+    Click(dialog, ui::qt::kCancelButtonName);
+  });
+  EXPECT_EQ(ui.runTrackList(form), ui::DialogResult::Cancel);
+  EXPECT_GT(dialogWidth, titleWidth);
+  EXPECT_GE(viewWidth, columnsWidth);
 }
 
 // A position off the screen is brought back: the right edge at 7 pixels,

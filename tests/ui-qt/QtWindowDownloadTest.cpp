@@ -8,7 +8,7 @@
 #include <stdlib.h>
 
 #include <QApplication>
-#include <QListWidget>
+#include <QTreeWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -73,15 +73,15 @@ TEST(QtWindowDownload, TrackChosenInTheDialogReachesTheList) {
       timer->stop();
       timer->deleteLater();
       title = dialog->windowTitle().toStdString();
-      auto* list = dialog->findChild<QListWidget*>(QStringLiteral("1320"));
+      auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("1320"));
       auto* ok = dialog->findChild<QPushButton*>(ui::qt::kOkButtonName);
       if (list == nullptr || ok == nullptr) {
         dialog->close();
         return;
       }
-      rows = list->count();
+      rows = list->topLevelItemCount();
       list->clearSelection();
-      if (rows > 1) list->item(1)->setSelected(true);
+      if (rows > 1) list->topLevelItem(1)->setSelected(true);
       ok->click();
     });
     timer->start();

@@ -19,6 +19,27 @@ TrackListForm::TrackListForm(const TrackList& list, std::string_view portName,
   if (!rows_.empty()) selectedRows.push_back(0);
 }
 
+std::array<std::string, 4> TrackListForm::rowFields(int row) const {
+  std::array<std::string, 4> fields;
+  if (row < 0 || row >= static_cast<int>(rows_.size())) return fields;
+  const std::string& text = rows_[static_cast<std::size_t>(row)];
+  constexpr std::string_view kGap = "   ";
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const std::size_t gap = i + 1 < fields.size() ? text.find(kGap, at) : std::string::npos;
+    if (i + 1 < fields.size() && gap == std::string::npos) {
+      // Not the entry's form: nothing is guessed.
+      fields = {};
+      fields[0] = text;
+      return fields;
+    }
+    fields[i] = text.substr(at, gap == std::string::npos ? std::string::npos : gap - at);
+    if (gap != std::string::npos) at = text.find_first_not_of(' ', gap);
+    if (at == std::string::npos) at = text.size();
+  }
+  return fields;
+}
+
 void TrackListForm::selectAll() {
   selectedRows.clear();
   for (int row = 0; row < static_cast<int>(rows_.size()); ++row) selectedRows.push_back(row);

@@ -5,6 +5,7 @@
 // (control 1320); its "&All" button (control 1326) calls selectAll() and
 // then ends the dialog as OK does.
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -30,6 +31,14 @@ class TrackListForm final : public ui::Form {
   const std::vector<std::string>& rows() const { return rows_; }
   // The track number each row stands for.
   const std::vector<int>& rowTracks() const { return rowTracks_; }
+
+  // The headings of the list's columns: the fields of an entry text.
+  static constexpr std::array<std::string_view, 4> kColumnHeadings = {"No.", "Date", "Start",
+                                                                       "Duration"};
+  // A row's entry text cut into those fields (number, date, start,
+  // duration), which the entry holds three blanks apart. A text in
+  // another form stays whole in the first field.
+  std::array<std::string, 4> rowFields(int row) const;
 
   // The rows selected in the list; the dialog opens with the first row selected.
   std::vector<int> selectedRows;

@@ -7,11 +7,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QHeaderView>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <functional>
@@ -96,6 +98,7 @@ class FormDialog : public QDialog {
     layout_->addLayout(buttons_);
     load();
     adjustSize();
+    showWholeTitle();
     placeAsAsked();
     return exec() == QDialog::Accepted ? DialogResult::Ok : DialogResult::Cancel;
   }
@@ -147,6 +150,17 @@ class FormDialog : public QDialog {
   }
 
  private:
+  // Wide enough for the whole title beside the title bar's buttons (a port
+  // name can be long), within the screen.
+  void showWholeTitle() {
+    const QScreen* screen = this->screen();
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    int wanted = fontMetrics().horizontalAdvance(windowTitle()) + 5 * std::max(caption, 16);
+    if (screen != nullptr) wanted = std::min(wanted, screen->availableGeometry().width());
+    if (wanted > width()) resize(wanted, height());
+  }
+
   // A batch job's position, kept on the screen.
   void placeAsAsked() {
     if (!form_.requestedPosition) return;
@@ -191,10 +205,60 @@ void SelectRows(QListWidget& list, const std::vector<int>& rows) {
   }
 }
 
+// The track list as a table under the headings of the entries' fields,
+// several rows selectable, in list order; wide enough for every field.
+QTreeWidget* TrackTable(QWidget& parent, const protocols::flytec::TrackListForm& form) {
+  using protocols::flytec::TrackListForm;
+  auto* table = new QTreeWidget(&parent);
+  table->setObjectName(Name(TrackListForm::kListControl));
+  table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table->setRootIsDecorated(false);
+  table->setItemsExpandable(false);
+  table->setAllColumnsShowFocus(true);
+  table->setUniformRowHeights(true);
+  QStringList headings;
+  for (const std::string_view heading : TrackListForm::kColumnHeadings) headings << FromLatin1(heading);
+  table->setHeaderLabels(headings);
+  table->header()->setSectionsClickable(false);
+  table->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  for (int row = 0; row < static_cast<int>(form.rows().size()); ++row) {
+    QStringList cells;
+    for (const std::string& field : form.rowFields(row)) cells << FromLatin1(field);
+    table->addTopLevelItem(new QTreeWidgetItem(cells));  // owned by the table
+  }
+  int width = 2 * table->frameWidth() + table->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  for (int column = 0; column < table->columnCount(); ++column) {
+    table->resizeColumnToContents(column);
+    table->setColumnWidth(column, table->columnWidth(column) + table->fontMetrics().averageCharWidth() * 2);
+    width += table->columnWidth(column);
+  }
+  table->setMinimumWidth(width);
+  return table;
+}
+
+std::vector<int> SelectedRows(const QTreeWidget& table) {
+  std::vector<int> rows;
+  for (int row = 0; row < table.topLevelItemCount(); ++row) {
+    if (table.topLevelItem(row)->isSelected()) rows.push_back(row);
+  }
+  return rows;
+}
+
+void SelectRows(QTreeWidget& table, const std::vector<int>& rows) {
+  table.clearSelection();
+  for (const int row : rows) {
+    if (QTreeWidgetItem* item = table.topLevelItem(row)) item->setSelected(true);
+  }
+  if (!rows.empty() && table.topLevelItem(rows.front()) != nullptr) {
+    table.setCurrentItem(table.topLevelItem(rows.front()), 0, QItemSelectionModel::NoUpdate);
+  }
+}
+
 class TrackListDialog final : public FormDialog {
  public:
   TrackListDialog(QWidget* owner, protocols::flytec::TrackListForm& form) : FormDialog(owner, form), form_(form) {
-    list_ = MultiSelectionList(*this, protocols::flytec::TrackListForm::kListControl, form.rows());
+    list_ = TrackTable(*this, form);
     body().addWidget(list_);
     addButton("OK", kOkButtonName, [this] { pressOk(); }, true);
     addButton("&All", Name(protocols::flytec::TrackListForm::kAllButton), [this] {
@@ -210,7 +274,7 @@ class TrackListDialog final : public FormDialog {
   void load() override { SelectRows(*list_, form_.selectedRows); }
 
   protocols::flytec::TrackListForm& form_;
-  QListWidget* list_;
+  QTreeWidget* list_;
 };
 
 class SplitLogDialog final : public FormDialog {
