@@ -6,8 +6,9 @@
 // 1 s after the product data, the 2 s of silence that ends the track);
 // what it takes beyond that is the routine's own cost, reported as a
 // fraction of the wire time (it must stay under 2 %). The worker thread's
-// CPU time is reported the same way. The unpaced benchmark shows the
-// receiver's throughput on its own.
+// CPU time, from its start to the end of the routine, is reported the same
+// way (a laptop's core: it must stay under 1 %) and per byte of the line.
+// The unpaced benchmark shows the receiver's throughput on its own.
 
 #include <benchmark/benchmark.h>
 #include <time.h>
@@ -88,12 +89,13 @@ void BM_PacedLongFlightDownload(benchmark::State& state) {
       return;
     }
     access::AccessManager manager(ui, queue.poster());
-    double routineCpu = 0.0;
+    double workerCpu = 0.0;
     manager.dispatchTable().set(access::AccessType::DownloadTrackLog, core::ProtocolType::FlytecIq,
-                                [&routineCpu](access::AccessBlock& block) {
-                                  const double before = ThreadCpuSeconds();
+                                [&workerCpu](access::AccessBlock& block) {
                                   proto::RunFlytecTrackDownload(block, {});
-                                  routineCpu = ThreadCpuSeconds() - before;
+                                  // The worker is a thread of its own: its clock
+                                  // started with it.
+                                  workerCpu = ThreadCpuSeconds();
                                 });
     bool done = false;
     access::AccessResult result;
@@ -118,7 +120,7 @@ void BM_PacedLongFlightDownload(benchmark::State& state) {
       return;
     }
     wall = std::chrono::duration<double>(end - start).count();
-    cpu = routineCpu;
+    cpu = workerCpu;
     points = result.count;
     state.SetIterationTime(wall);
   }
@@ -130,8 +132,9 @@ void BM_PacedLongFlightDownload(benchmark::State& state) {
   state.counters["wall_s"] = wall;
   state.counters["beyond_wire_s"] = overhead;
   state.counters["beyond_wire_pct"] = 100.0 * overhead / wireSeconds;
-  state.counters["routine_cpu_s"] = cpu;
-  state.counters["routine_cpu_pct"] = 100.0 * cpu / wireSeconds;
+  state.counters["worker_cpu_s"] = cpu;
+  state.counters["worker_cpu_pct"] = 100.0 * cpu / wireSeconds;
+  state.counters["worker_cpu_us_per_byte"] = 1e6 * cpu / static_cast<double>(lineBytes);
 }
 BENCHMARK(BM_PacedLongFlightDownload)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 

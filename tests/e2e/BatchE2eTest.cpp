@@ -235,6 +235,17 @@ TEST_F(BatchE2e, FailedDownloadEndsWithExitCodeOne) {
 
 // A port that cannot be opened fails the start: no transfer, and the run
 // is a failure (exit code 1), with or without EXIT.
+// A port that cannot be opened: the message gives the system's reason and
+// says where the port comes from and how to choose another.
+TEST_F(BatchE2e, AWrongPortNamesTheSettingAndTheCommand) {
+  const std::string port = folder.file("no-such-port");
+  setPort(port);
+  EXPECT_EQ(runLogvane({"/GPS=IQCOMPEO", "/IGC_LOG=" + out(), "/EXIT", "/WIN=0"}), 1);
+  EXPECT_EQ(errors, "Opening COM port \"" + port +
+                        "\": No such file or directory\n"
+                        "The port is the PortName setting; choose another one with \"Set COM port\".\n");
+}
+
 TEST_F(BatchE2e, FailedStartEndsWithExitCodeOne) {
   std::filesystem::create_directories(out());
   WriteAll(folder.file("plain-file"), "not a terminal");
