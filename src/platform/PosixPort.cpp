@@ -202,22 +202,24 @@ int PosixPort::read(std::span<std::uint8_t> buffer, std::chrono::milliseconds ti
 void PosixPort::gather(std::size_t room, Steady::time_point deadline) {
   // A line brings its bytes one at a time; a read per byte would cost a
   // core's worth of wake-ups for a fast download. Once bytes are there, the
-  // read waits for the rest of the buffer as long as the line keeps
-  // bringing bytes (a slice of a few byte times without one ends it) and
-  // the deadline allows, and then takes everything in one call.
+  // read looks again after a slice of a few byte times: nothing more means
+  // the reply is over; more means the line streams, and the next wait is as
+  // long as the rest of the buffer takes at the line's speed. The deadline
+  // bounds it all, and then everything is taken in one call.
   const auto byteTime = std::chrono::microseconds(baud_ > 0 ? 10'000'000 / baud_ : 1000);
-  const auto slice = std::max<std::chrono::microseconds>(std::chrono::milliseconds(5), 3 * byteTime);
+  Steady::duration wait =
+      std::max<std::chrono::microseconds>(std::chrono::milliseconds(5), 3 * byteTime);
   int waiting = 0;
   if (::ioctl(fd_, FIONREAD, &waiting) != 0) return;  // no count: read what is there
   while (waiting >= 0 && static_cast<std::size_t>(waiting) < room) {
     const auto now = Steady::now();
     if (now >= deadline) break;
     const auto missing = byteTime * static_cast<std::int64_t>(room - static_cast<std::size_t>(waiting));
-    const auto wait = std::min<Steady::duration>({slice, missing, deadline - now});
-    std::this_thread::sleep_for(wait);
+    std::this_thread::sleep_for(std::min<Steady::duration>({wait, missing, deadline - now}));
     int arrived = 0;
     if (::ioctl(fd_, FIONREAD, &arrived) != 0 || arrived <= waiting) break;  // quiet now
     waiting = arrived;
+    wait = Steady::duration::max();  // streaming: wait for the rest of the buffer
   }
 }
 
