@@ -1,7 +1,9 @@
 // The window's Garmin serial commands against the virtual receiver on a
 // pseudo-terminal, under the offscreen platform: the "Garmin (RS232)"
 // quick-download button brings the receiver's track log into the list,
-// and "Read &Garmin" of the waypoint menu its waypoints.
+// and "Read &Garmin" of the waypoint menu its waypoints; with "Pwr off
+// after wpts wr && log read " checked the receiver is turned off after the
+// track log, not after the waypoints.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -54,6 +56,8 @@ TEST(QtWindowGarmin, ButtonAndMenusTalkToTheReceiver) {
     shell::ProgramCommands commands(shell);
     ui.attach(shell);
 
+    ui.window().action(shell::cmd::kGarminPowerOff)->trigger();
+    EXPECT_TRUE(shell.state().deviceOptions.garminPowerOff);
     QPushButton* button = ui.window().button(shell::cmd::kReadGarmin);
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->text().toStdString(), "Garmin (RS232)");
@@ -72,6 +76,21 @@ TEST(QtWindowGarmin, ButtonAndMenusTalkToTheReceiver) {
     EXPECT_EQ(shell.state().waypoints.items[3].id, "ROC");
     EXPECT_EQ(ui.window().model().rowCount(), 6);
     ui.detach();
+    // The power-off command is the last the receiver got of the track log access.
+    int offs = 0;
+    for (int i = 0; i < 100 && (offs = receiver->powerOffs()) == 0; ++i) {
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    EXPECT_EQ(offs, 1);
+    int commands8 = 0;
+    int lastCommand = -1;
+    for (const auto& p : receiver->packets()) {
+      if (p.id != 10 || p.data.size() < 2) continue;
+      lastCommand = p.data[0];
+      commands8 += lastCommand == 8;
+    }
+    EXPECT_EQ(commands8, 1);
+    EXPECT_EQ(lastCommand, 7) << "no power-off after the waypoints";
   }
   std::filesystem::remove_all(folder);
 }
