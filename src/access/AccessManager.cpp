@@ -170,6 +170,8 @@ bool AccessManager::stopCurrent() {
     return false;
   }
   block->cutOff();
+  // Its completion never comes: the access has failed.
+  lastAccessFailed_ = true;
   return true;
 }
 

@@ -8,7 +8,8 @@
 // An abort asks the routine to stop (the abort flag) and waits up to
 // 1000 ms. A routine that returns in time is released by the abort. One that
 // does not is abandoned: its block is cut off (nothing it does afterwards
-// reaches the program), the access is over for the program at once, and the
+// reaches the program), the access is over for the program at once and
+// counts as failed (the last-access-failed flag), and the
 // worker releases the block itself (closes the port, frees the data) when
 // its routine finally returns.
 

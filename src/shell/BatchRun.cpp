@@ -121,11 +121,21 @@ BatchRun::BatchRun(CommandContext& context, TrackLogCommands& trackLogs, Waypoin
   context_.shell.access().setAbandonHandler([this] {
     if (context_.batchRun()) context_.postCompletion(1, 0);
   });
+  // The program ends while the job's access runs (Exit, the close box, a
+  // signal): the access has just been stopped, and its completion will not
+  // be handled any more. The job has failed.
+  context_.shell.setExitHook([this] {
+    if (!awaiting_ || !context_.state().batchJob) return;
+    awaiting_ = false;
+    failed_ = true;
+    notifications_->notifyText(kTransferFailedText);
+  });
 }
 
 int BatchRun::exitCode() const { return failed_ || context_.shell.exitCode() != 0 ? 1 : 0; }
 
 BatchRun::~BatchRun() {
+  context_.shell.setExitHook({});
   context_.shell.access().setAbandonHandler({});
   context_.completionMessage = std::move(previousCompletionMessage_);
 }

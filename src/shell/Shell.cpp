@@ -16,6 +16,12 @@ std::string WindowTitle(const ProgramState& state) {
   return title;
 }
 
+bool ConfirmUnsavedTrackLog(ui::MessageBoxes& ui, const core::TrackLog& log) {
+  if (log.points.empty() || log.saved) return true;
+  return ui.showMessage({"Continue without saving current track log ?", "Unsaved track log",
+                         ui::Buttons::OkCancel, ui::Icon::Question, 1}) == ui::Answer::Ok;
+}
+
 int ListSizeHeight(int commandId, ui::WindowFrame& frame) {
   switch (commandId) {
     case cmd::kSmallListSize:
@@ -90,7 +96,7 @@ void Shell::utmClicked(bool checked) {
 
 void Shell::registerCommands() {
   using namespace cmd;
-  for (const int id : {kExit, kExitButton}) setCommand(id, [this] { exitProcessing(); });
+  for (const int id : {kExit, kExitButton}) setCommand(id, [this] { requestExit(); });
   setCommand(kAbortTransfer, [this] { abortTransfer(); });
   setCommand(kSelectAll, [this] { lists_.selectAll(); });
   setCommand(kUtmCheckBox, [this] { lists_.utmClicked(state_.utmBox); });
@@ -189,6 +195,13 @@ void Shell::abortTransfer() {
   access_.abort();
 }
 
+bool Shell::requestExit() {
+  if (exited_) return true;
+  if (!state_.batchRun() && !ConfirmUnsavedTrackLog(ui_, state_.trackLog)) return false;
+  exitProcessing();
+  return true;
+}
+
 void Shell::exitProcessing() {
   if (exited_) return;
   exited_ = true;
@@ -196,6 +209,7 @@ void Shell::exitProcessing() {
     state_.busy = false;
     if (access_.running()) access_.abort();
   }
+  if (exitHook_) exitHook_();
   core::ClearTrackLog(state_.trackLog);
   state_.waypoints = core::WaypointList{};
   ui_.clearList();

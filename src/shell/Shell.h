@@ -27,6 +27,11 @@ namespace logvane::shell {
 // the short-title flag) in competition mode.
 std::string WindowTitle(const ProgramState& state);
 
+// "Continue without saving current track log ?" (caption "Unsaved track
+// log", OK/Cancel, Cancel preselected) when the log holds points that were
+// not saved; true to go on (no question, or OK).
+bool ConfirmUnsavedTrackLog(ui::MessageBoxes& ui, const core::TrackLog& log);
+
 // The height (dialog units) a list-size command asks for; the large size
 // is the screen's.
 int ListSizeHeight(int commandId, ui::WindowFrame& frame);
@@ -81,9 +86,17 @@ class Shell {
   // "&Abort transfer": when busy, clears the flag and aborts the access.
   void abortTransfer();
 
+  // The user asks the program to end ("E&xit", the close box): outside a
+  // batch run an unsaved log is confirmed first (ConfirmUnsavedTrackLog);
+  // then the exit processing runs. False when the user kept the program.
+  bool requestExit();
   // Runs once: aborts a running access, frees the lists, shuts the access
   // layer down, saves the settings outside a batch run, sets the quit flag.
   void exitProcessing();
+  // Called by the exit processing once a running access has been stopped,
+  // before the lists and the batch job are freed: a batch run ends its job
+  // there.
+  void setExitHook(Handler hook) { exitHook_ = std::move(hook); }
   bool quitRequested() const { return state_.quit; }
   // 0, or 1 when the last access failed.
   int exitCode() const;
@@ -101,6 +114,7 @@ class Shell {
   access::MainThreadQueue queue_;
   access::AccessManager access_;
   std::map<int, Handler> handlers_;
+  Handler exitHook_;
   bool exited_ = false;
 };
 

@@ -193,12 +193,7 @@ int TrackLogCommands::downloadTrackLog(ProtocolType protocol, std::uint32_t baud
   // An access that cannot start asks nothing and clears nothing.
   if (context_.shell.access().checkRequest(request) != 0) return -1;
 
-  if (!state.trackLog.points.empty() && !state.trackLog.saved) {
-    const ui::Answer answer =
-        ui.showMessage({"Continue without saving current track log ?", "Unsaved track log",
-                        ui::Buttons::OkCancel, ui::Icon::Question, 1});
-    if (answer != ui::Answer::Ok) return -1;
-  }
+  if (!ConfirmUnsavedTrackLog(ui, state.trackLog)) return -1;
   core::ClearTrackLog(state.trackLog);
   if (!context_.batchWithExit()) context_.shell.lists().showView(ViewMode::TrackLog, true);
   return context_.shell.startAccess(std::move(request));

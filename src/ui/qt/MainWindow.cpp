@@ -250,7 +250,10 @@ void MainWindow::applyColumnWidths() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (close_) close_();
+  if (close_ && !close_()) {
+    event->ignore();
+    return;
+  }
   event->accept();
 }
 

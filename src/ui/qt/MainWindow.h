@@ -39,7 +39,8 @@ class MainWindow final : public QMainWindow {
 
   using CommandHandler = std::function<void(int id)>;
   using UtmHandler = std::function<void(bool checked)>;
-  using CloseHandler = std::function<void()>;
+  // The close box: false keeps the window open.
+  using CloseHandler = std::function<bool()>;
   void setHandlers(CommandHandler command, UtmHandler utm, CloseHandler close);
   void setCommandEnabled(int id, bool enabled);
   void setCommandChecked(int id, bool checked);

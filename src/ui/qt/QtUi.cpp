@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -126,10 +127,11 @@ QString FilterText(const FileFilter& filter) {
   return name + QStringLiteral(" (") + pattern + QLatin1Char(')');
 }
 
-// SIGTERM, SIGINT and SIGHUP (the session ends, the terminal closes) end
-// the program as its close box does: through the exit processing, which
-// saves the settings. The handler only writes a byte into a pipe that the
-// event loop watches.
+// SIGTERM, SIGINT and SIGHUP (the session ends, the terminal closes) ask
+// the program to end (QtUi::requestEnd): through the exit processing,
+// which saves the settings, without a question, and never from inside a
+// dialog's loop. The handler only writes a byte into a pipe that the event
+// loop watches.
 class TerminationSignals {
  public:
   explicit TerminationSignals(std::function<void()> onSignal) {
@@ -177,7 +179,66 @@ class TerminationSignals {
   struct sigaction previous_[std::size(kSignals)] {};
 };
 
+// Cancels every modal dialog that is shown; true when there was one.
+bool CancelModalDialogs() {
+  bool any = false;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* dialog = qobject_cast<QDialog*>(widget);
+    if (dialog == nullptr || !dialog->isVisible() || !dialog->isModal()) continue;
+    dialog->reject();
+    any = true;
+  }
+  return any;
+}
+
 }  // namespace
+
+// Counts a dialog's loop while it runs. While the program is asked to end,
+// the dialog is cancelled as soon as it shows; when the last loop ends,
+// the end goes on from the event loop.
+class QtUi::ModalLoop {
+ public:
+  explicit ModalLoop(QtUi& ui) : ui_(ui) {
+    ++ui_.modalDepth_;
+    if (ui_.endRequested_) CancelWhenShown(ui_);
+  }
+  ~ModalLoop() {
+    if (--ui_.modalDepth_ == 0 && ui_.endRequested_) {
+      QMetaObject::invokeMethod(ui_.window_.get(), [ui = &ui_] { ui->requestEnd(); }, Qt::QueuedConnection);
+    }
+  }
+  ModalLoop(const ModalLoop&) = delete;
+  ModalLoop& operator=(const ModalLoop&) = delete;
+
+  // Runs in the dialog's loop: cancels it once it is there.
+  static void CancelWhenShown(QtUi& ui) {
+    QTimer::singleShot(0, ui.window_.get(), [ui = &ui] {
+      if (ui->modalDepth_ > 0 && !CancelModalDialogs()) CancelWhenShown(*ui);
+    });
+  }
+
+ private:
+  QtUi& ui_;
+};
+
+template <class F>
+auto QtUi::runModal(std::invoke_result_t<F> withdrawn, F&& f) {
+  return OnGui(*window_, std::move(withdrawn), [this, &f] {
+    const ModalLoop loop(*this);
+    return f();
+  });
+}
+
+void QtUi::requestEnd() {
+  endRequested_ = true;
+  if (modalDepth_ > 0) {
+    CancelModalDialogs();
+    return;
+  }
+  if (shell_ != nullptr) shell_->exitProcessing();
+  window_->close();
+  QCoreApplication::quit();
+}
 
 bool DisplayAvailable() {
   const char* platform = std::getenv("QT_QPA_PLATFORM");
@@ -203,48 +264,39 @@ QWidget* QtUi::owner() const {
 }
 
 Answer QtUi::showMessage(const Message& message) {
-  return OnGui(*window_, WithdrawnAnswer(message),
-               [this, &message] { return RunMessageBox(owner(), message); });
+  return runModal(WithdrawnAnswer(message), [this, &message] { return RunMessageBox(owner(), message); });
 }
 
 DialogResult QtUi::runTrackList(protocols::flytec::TrackListForm& form) {
-  return OnGui(*window_, DialogResult::Cancel,
-               [this, &form] { return RunTrackListDialog(owner(), form); });
+  return runModal(DialogResult::Cancel, [this, &form] { return RunTrackListDialog(owner(), form); });
 }
 
 DialogResult QtUi::runSplitLog(shell::SplitLogForm& form) {
-  return OnGui(*window_, DialogResult::Cancel,
-               [this, &form] { return RunSplitLogDialog(owner(), form); });
+  return runModal(DialogResult::Cancel, [this, &form] { return RunSplitLogDialog(owner(), form); });
 }
 
 DialogResult QtUi::runTrackGapTime(shell::TrackGapTimeForm& form) {
-  return OnGui(*window_, DialogResult::Cancel,
-               [this, &form] { return RunTrackGapTimeDialog(owner(), form); });
+  return runModal(DialogResult::Cancel, [this, &form] { return RunTrackGapTimeDialog(owner(), form); });
 }
 
 DialogResult QtUi::runNewTrackLog(shell::NewTrackLogForm& form) {
-  return OnGui(*window_, DialogResult::Cancel,
-               [this, &form] { return RunNewTrackLogDialog(owner(), form); });
+  return runModal(DialogResult::Cancel, [this, &form] { return RunNewTrackLogDialog(owner(), form); });
 }
 
 DialogResult QtUi::runRotateTrack(shell::RotateTrackForm& form) {
-  return OnGui(*window_, DialogResult::Cancel,
-               [this, &form] { return RunRotateTrackDialog(owner(), form); });
+  return runModal(DialogResult::Cancel, [this, &form] { return RunRotateTrackDialog(owner(), form); });
 }
 
 DialogResult QtUi::runOwnerName(shell::OwnerNameForm& form) {
-  return OnGui(*window_, DialogResult::Cancel,
-               [this, &form] { return RunOwnerNameDialog(owner(), form); });
+  return runModal(DialogResult::Cancel, [this, &form] { return RunOwnerNameDialog(owner(), form); });
 }
 
 DialogResult QtUi::runIgcFileFormat(shell::IgcFileFormatForm& form) {
-  return OnGui(*window_, DialogResult::Cancel,
-               [this, &form] { return RunIgcFileFormatDialog(owner(), form); });
+  return runModal(DialogResult::Cancel, [this, &form] { return RunIgcFileFormatDialog(owner(), form); });
 }
 
 DialogResult QtUi::runSaveRawIgc(shell::SaveRawIgcForm& form) {
-  return OnGui(*window_, DialogResult::Cancel,
-               [this, &form] { return RunSaveRawIgcDialog(owner(), form); });
+  return runModal(DialogResult::Cancel, [this, &form] { return RunSaveRawIgcDialog(owner(), form); });
 }
 
 void QtUi::showWindowNormally() {
@@ -352,7 +404,7 @@ int QtUi::nextSelectedRow(int after) {
 }
 
 FileDialogResult QtUi::runFileDialog(const FileDialogRequest& request) {
-  return OnGui(*window_, FileDialogResult{}, [this, &request] {
+  return runModal(FileDialogResult{}, [this, &request] {
     QFileDialog dialog(owner(), FromLatin1(request.title));
     dialog.setAcceptMode(request.kind == FileDialogKind::Open ? QFileDialog::AcceptOpen
                                                               : QFileDialog::AcceptSave);
@@ -409,8 +461,11 @@ void QtUi::attach(shell::Shell& shell) {
         afterCommand();
       },
       [this] {
-        if (shell_ != nullptr) shell_->exitProcessing();
+        // The close box asks as "E&xit" does; once the exit processing has
+        // run (the window closes after it), nothing is asked.
+        if (shell_ != nullptr && !shell_->quitRequested() && !shell_->requestExit()) return false;
         QCoreApplication::quit();
+        return true;
       });
   MainWindow* window = window_.get();
   shell.mainThread().setWakeup([this, window] {
@@ -441,7 +496,7 @@ void QtUi::afterCommand() {
 void RunMainWindow(shell::Shell& shell, QtUi& ui) {
   ui.attach(shell);
   if (!shell.quitRequested()) {
-    const TerminationSignals termination([&ui] { ui.window().close(); });
+    const TerminationSignals termination([&ui] { ui.requestEnd(); });
     const auto& job = shell.state().batchJob;
     if (job && job->windowMode == cmdline::kWindowMinimised) {
       ui.window().showMinimized();

@@ -4,6 +4,7 @@
 // main thread while the caller waits. A QApplication must exist.
 
 #include <memory>
+#include <type_traits>
 
 #include "ui/Ui.h"
 #include "ui/qt/MainWindow.h"
@@ -65,7 +66,19 @@ class QtUi final : public Ui {
 
   MainWindow& window() { return *window_; }
 
+  // The program is asked to end without a question (a signal): at once
+  // when no dialog's loop runs; otherwise the open dialogs are cancelled
+  // (and any that opens meanwhile), and the exit processing runs once the
+  // last of their loops has ended and the code that asked for them has
+  // gone on.
+  void requestEnd();
+
  private:
+  class ModalLoop;
+  // Runs f, which runs a modal dialog, on the window's thread (OnGui: a
+  // call that does not run answers withdrawn).
+  template <class F>
+  auto runModal(std::invoke_result_t<F> withdrawn, F&& f);
   void afterCommand();
   // The owner of a box or dialog: the open modal dialog, else the window
   // when it is shown.
@@ -73,6 +86,8 @@ class QtUi final : public Ui {
 
   std::unique_ptr<MainWindow> window_;
   shell::Shell* shell_ = nullptr;
+  int modalDepth_ = 0;  // dialog loops running (window thread only)
+  bool endRequested_ = false;
 };
 
 // The interactive program: shows the window of an initialised shell and
