@@ -250,7 +250,14 @@ TEST_F(ShellTest, StatusLineThatClearsBusy) {
 TEST_F(ShellTest, ExitProcessingRunsOnce) {
   shell.dispatch(cmd::kTrackLogFilter);  // LogFilter 1 -> 0
   shell.state().trackLog.points.resize(5);
+  // The log was not saved: the question comes first, and OK ends the program.
+  ui.setResponder([](const ui::Message& m) -> std::optional<ui::Answer> {
+    if (m.caption == "Unsaved track log") return ui::Answer::Ok;
+    return std::nullopt;
+  });
   shell.dispatch(cmd::kExit);
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(ui.messages().front().text, "Continue without saving current track log ?");
   EXPECT_TRUE(shell.quitRequested());
   EXPECT_EQ(shell.state().trackLog.count(), 0);
   EXPECT_EQ(ReadAll(settingsFile()), "PortName=/dev/ttyS3\nLogFilter=0\n");

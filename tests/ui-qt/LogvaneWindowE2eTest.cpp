@@ -1,6 +1,7 @@
 // The built logvane on a virtual X server: without arguments its main
 // window opens; SIGTERM ends it through the exit processing, which saves
-// the settings.
+// the settings. Windowed batch runs against the built logvane-sim end on a
+// signal as failed, never from inside a message box.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,16 +15,24 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/shell-batch/NotifyListener.h"
+
 extern char** environ;
+
+using logvane::testing::NotifyListener;
+using logvane::testing::NotifyRecord;
 
 namespace {
 
 const std::string kProgram = std::string(LOGVANE_BINARY_DIR) + "/apps/logvane/logvane";
+const std::string kSim = std::string(LOGVANE_BINARY_DIR) + "/apps/logvane-sim/logvane-sim";
+const std::string kCompeoFlight = std::string(LOGVANE_SHARED_DATA) + "/igc/goigc_brauniger-compeo+_2008-09-05.igc";
 constexpr const char* kXvfb = "/usr/bin/Xvfb";
 constexpr const char* kXwininfo = "/usr/bin/xwininfo";
 
@@ -142,6 +151,59 @@ std::pair<int, std::string> RunToEnd(const std::vector<std::string>& arguments,
   return {open ? -1 : code, text};
 }
 
+// logvane-sim serving the Flytec instrument (a model without a track list,
+// the Compeo+ flight stored) until the test ends; path() is its terminal.
+class Instrument {
+ public:
+  explicit Instrument(const std::vector<std::string>& options) {
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) return;
+    std::vector<std::string> arguments = {kSim};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    arguments.insert(arguments.end(), {"flytec", "--model", "COMPEO", "--version", "1.00", kCompeoFlight});
+    pid_ = Spawn(arguments, Environment({}), out[1], DevNull());
+    ::close(out[1]);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    char c;
+    while (pid_ > 0 && std::chrono::steady_clock::now() < end) {
+      pollfd entry{out[0], POLLIN, 0};
+      if (::poll(&entry, 1, 50) <= 0) continue;
+      if (::read(out[0], &c, 1) != 1 || c == '\n') break;
+      path_ += c;
+    }
+    ::close(out[0]);
+  }
+  ~Instrument() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      Wait(pid_);
+    }
+  }
+  Instrument(const Instrument&) = delete;
+  Instrument& operator=(const Instrument&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string path_;
+};
+
+// The exit code of a process that should end within the limit; -1 when it
+// had to be killed.
+int WaitAtMost(pid_t pid, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  while (std::chrono::steady_clock::now() < end) {
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (done < 0) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ::kill(pid, SIGKILL);
+  Wait(pid);
+  return -1;
+}
+
 bool WindowShown(const std::string& display, const std::string& title) {
   const DevNull null;
   const pid_t pid = Spawn({kXwininfo, "-display", display, "-name", title}, Environment({}), null,
@@ -174,6 +236,12 @@ class LogvaneWindow : public ::testing::Test {
                         {"XDG_CONFIG_DIRS", folder + "/etc"},
                         {"XDG_RUNTIME_DIR", folder},
                         {"LSAN_OPTIONS", "suppressions=" + folder + "/lsan.supp"}});
+  }
+
+  // The port of the next run, in its settings file.
+  void setPort(const std::string& port) const {
+    std::filesystem::create_directories(folder + "/config/logvane");
+    std::ofstream(folder + "/config/logvane/settings.ini") << "PortName=" << port << "\n";
   }
 
   VirtualDisplay display;
@@ -246,4 +314,60 @@ TEST_F(LogvaneWindow, HiddenLineErrorsGoToStandardError) {
     EXPECT_EQ(code, 2) << message;
     EXPECT_EQ(err, "Parsing command line: " + message + "\n");
   }
+}
+
+// A windowed batch job with EXIT that a signal ends in the middle of its
+// download: the run exits 1, nothing is saved, and the waiting program hears
+// the failed completion.
+TEST_F(LogvaneWindow, SignalInTheMiddleOfABatchDownloadFailsTheRun) {
+  const Instrument instrument({});  // paced as the instrument's own line
+  ASSERT_FALSE(instrument.path().empty());
+  setPort(instrument.path());
+  NotifyListener listener;
+  ASSERT_TRUE(listener.ok());
+  std::filesystem::create_directories(folder + "/out");
+  const pid_t pid = Spawn({kProgram, "/GPS=IQCOMPEO", "/IGC_LOG=" + folder + "/out/", "/EXIT",
+                           "/NOTIFY=" + listener.path()},
+                          environment(), DevNull(), DevNull());
+  ASSERT_GT(pid, 0);
+  bool downloading = false;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!downloading && std::chrono::steady_clock::now() < end) {
+    for (const NotifyRecord& record : listener.waitFor(listener.records().size() + 1, std::chrono::milliseconds(200))) {
+      downloading |= record.text.rfind("Progress ", 0) == 0;
+    }
+  }
+  EXPECT_TRUE(downloading);
+  ::kill(pid, SIGTERM);
+  EXPECT_EQ(WaitAtMost(pid, std::chrono::seconds(30)), 1);
+  listener.settle();
+  const std::vector<NotifyRecord> records = listener.records();
+  ASSERT_FALSE(records.empty());
+  EXPECT_EQ(records.front().text, "Transfer started");
+  EXPECT_EQ(records.back().text, "Transfer completed (error)");
+  EXPECT_TRUE(std::filesystem::is_empty(folder + "/out"));
+}
+
+// A signal while a batch job's message box is up ("No free flight number
+// available": the file named by IGC_LOG is taken) only asks the program to
+// end: the box is closed as if cancelled, the job goes on from it to its
+// end, and then the exit processing runs. The job failed: exit code 1.
+TEST_F(LogvaneWindow, SignalWhileABatchMessageBoxIsUpEndsTheRunAfterIt) {
+  const Instrument instrument({"--baud", "0"});
+  ASSERT_FALSE(instrument.path().empty());
+  setPort(instrument.path());
+  std::ofstream(folder + "/taken.igc") << "old";
+  const pid_t pid = Spawn({kProgram, "/GPS=IQCOMPEO", "/IGC_LOG=" + folder + "/taken.igc", "/EXIT"},
+                          environment(), DevNull(), DevNull());
+  ASSERT_GT(pid, 0);
+  bool shown = false;
+  for (int attempt = 0; attempt < 1200 && !shown; ++attempt) {
+    shown = WindowShown(display.name(), "Save IGC log");
+    if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(shown);
+  ::kill(pid, SIGTERM);
+  EXPECT_EQ(WaitAtMost(pid, std::chrono::seconds(30)), 1);
+  std::ifstream in(folder + "/taken.igc");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
 }
