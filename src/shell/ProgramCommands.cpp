@@ -33,11 +33,14 @@ ProgramCommands::ProgramCommands(Shell& shell, std::shared_ptr<BatchNotification
     : commands_(shell, std::move(formats)),
       processing_(commands_.context),
       keys_(LoadIgcKeys(shell.ui(), shell.state().settings)),
-      igc_(commands_.context, keys_) {
+      igc_(commands_.context, keys_),
+      analysis_(commands_.context) {
   commands_.context.dialogs = UiCommandDialogs(shell);
   processing_.registerCommands();
   igc_.registerCommands();
   RegisterInstrumentRoutines(shell, std::move(notifications));
+  // Last: the save command opens the statistics only when nothing else took it.
+  analysis_.registerCommands();
 }
 
 }  // namespace logvane::shell

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "formats/igc/IgcSecurity.h"
+#include "shell/AnalysisCommands.h"
 #include "shell/BatchRun.h"
 #include "shell/IgcCommands.h"
 #include "shell/Notifications.h"
@@ -42,6 +43,7 @@ class ProgramCommands {
   TrackProcessingCommands processing_;
   formats::igc::IgcKeyMaterial keys_;
   IgcCommands igc_;
+  AnalysisCommands analysis_;
 };
 
 }  // namespace logvane::shell

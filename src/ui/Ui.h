@@ -17,7 +17,12 @@ namespace logvane::protocols::flytec {
 class TrackListForm;
 }
 
+namespace logvane::analysis {
+class FlightStatisticsForm;
+}
+
 namespace logvane::shell {
+class LoopFlightGapForm;
 class SplitLogForm;
 class TrackGapTimeForm;
 class NewTrackLogForm;
@@ -146,6 +151,11 @@ class Dialogs {
   virtual DialogResult runIgcFileFormat(shell::IgcFileFormatForm& form) = 0;
   // "Save IGC track log from GPS": the flight number and name options.
   virtual DialogResult runSaveRawIgc(shell::SaveRawIgcForm& form) = 0;
+  // "Loop flight gap distance": the gap of loop flights in metres.
+  virtual DialogResult runLoopFlightGap(shell::LoopFlightGapForm& form) = 0;
+  // "Flight statistics": open until its Exit (or, without a window, until
+  // the form's worker has finished); the form's buttons do the rest.
+  virtual DialogResult runFlightStatistics(analysis::FlightStatisticsForm& form) = 0;
 };
 
 class Ui : public MessageBoxes,

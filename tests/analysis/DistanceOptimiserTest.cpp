@@ -103,9 +103,9 @@ TEST(DistanceOptimiser, EqualsTheReferenceOnRealFlights) {
 
 TEST(DistanceOptimiser, EqualsTheReferenceOnWholeSampledFlights) {
   if (kSanitized) GTEST_SKIP() << "cubic reference too slow under the sanitizers";
-  for (const char* file : {"tri.igc"}) {
-    ExpectReference(test::ReadIgc(test::SharedIgc(file)), 800, file);
-  }
+  ExpectReference(test::ReadIgc(test::SharedIgc("tri.igc")), 800, "tri.igc");
+  // 2001 positions along a line, sampled down to 2000: only near pairs close.
+  ExpectReference(Synthetic("20000,5000,2000\n"), 800, "2001 points, line");
 }
 
 TEST(DistanceOptimiser, SamplesAtMost2000KeepingFirstAndLast) {

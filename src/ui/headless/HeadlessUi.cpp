@@ -4,7 +4,9 @@
 
 // The forms are only handed on as ui::Form; nothing of their subsystems
 // is called from here.
+#include "analysis/FlightStatisticsForm.h"
 #include "protocols/flytec/TrackListForm.h"
+#include "shell/AnalysisDialogs.h"
 #include "shell/IgcDialogs.h"
 #include "shell/TrackDialogs.h"
 
@@ -157,6 +159,8 @@ DialogResult HeadlessUi::runRotateTrack(shell::RotateTrackForm& form) { return r
 DialogResult HeadlessUi::runOwnerName(shell::OwnerNameForm& form) { return runForm(form); }
 DialogResult HeadlessUi::runIgcFileFormat(shell::IgcFileFormatForm& form) { return runForm(form); }
 DialogResult HeadlessUi::runSaveRawIgc(shell::SaveRawIgcForm& form) { return runForm(form); }
+DialogResult HeadlessUi::runLoopFlightGap(shell::LoopFlightGapForm& form) { return runForm(form); }
+DialogResult HeadlessUi::runFlightStatistics(analysis::FlightStatisticsForm& form) { return runForm(form); }
 
 std::vector<std::string> HeadlessUi::dialogs() const {
   std::lock_guard lock(mutex_);

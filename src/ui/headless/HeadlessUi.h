@@ -64,6 +64,8 @@ class HeadlessUi : public Ui {
   DialogResult runOwnerName(shell::OwnerNameForm& form) override;
   DialogResult runIgcFileFormat(shell::IgcFileFormatForm& form) override;
   DialogResult runSaveRawIgc(shell::SaveRawIgcForm& form) override;
+  DialogResult runLoopFlightGap(shell::LoopFlightGapForm& form) override;
+  DialogResult runFlightStatistics(analysis::FlightStatisticsForm& form) override;
 
   // The handling of every modal dialog: without a responder the dialog is
   // confirmed when its OK accepts the state it opens with, else

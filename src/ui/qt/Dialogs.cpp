@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "protocols/flytec/TrackListForm.h"
+#include "shell/AnalysisDialogs.h"
 #include "shell/BatchRun.h"
 #include "shell/IgcDialogs.h"
 #include "shell/TrackDialogs.h"
@@ -312,6 +313,30 @@ class TrackGapTimeDialog final : public FormDialog {
   QLineEdit* minutes_;
 };
 
+class LoopFlightGapDialog final : public FormDialog {
+ public:
+  LoopFlightGapDialog(QWidget* owner, shell::LoopFlightGapForm& form) : FormDialog(owner, form), form_(form) {
+    body().addWidget(new QLabel(FromLatin1(shell::LoopFlightGapForm::prompt()), this));
+    auto* grid = new QGridLayout;
+    gap_ = addLineEdit(*grid, 0, "Gap (m)", QString::fromLatin1(kLoopFlightGapName),
+                       shell::LoopFlightGapForm::kReadLimit);
+    body().addLayout(grid);
+    // A refusal puts the gap in force back into the field.
+    addButton("OK", kOkButtonName, [this] {
+      pressOk();
+      load();
+    }, true);
+    addButton("Cancel", kCancelButtonName, [this] { reject(); });
+  }
+
+ private:
+  void store() override { form_.gap = ToLatin1(gap_->text()); }
+  void load() override { gap_->setText(FromLatin1(form_.gap)); }
+
+  shell::LoopFlightGapForm& form_;
+  QLineEdit* gap_;
+};
+
 class NewTrackLogDialog final : public FormDialog {
  public:
   NewTrackLogDialog(QWidget* owner, shell::NewTrackLogForm& form) : FormDialog(owner, form), form_(form) {
@@ -593,6 +618,10 @@ DialogResult RunOwnerNameDialog(QWidget* owner, shell::OwnerNameForm& form) {
 
 DialogResult RunIgcFileFormatDialog(QWidget* owner, shell::IgcFileFormatForm& form) {
   return IgcFileFormatDialog(owner, form).run();
+}
+
+DialogResult RunLoopFlightGapDialog(QWidget* owner, shell::LoopFlightGapForm& form) {
+  return LoopFlightGapDialog(owner, form).run();
 }
 
 DialogResult RunSaveRawIgcDialog(QWidget* owner, shell::SaveRawIgcForm& form) {

@@ -23,6 +23,10 @@ DialogResult RunRotateTrackDialog(QWidget* owner, shell::RotateTrackForm& form);
 DialogResult RunOwnerNameDialog(QWidget* owner, shell::OwnerNameForm& form);
 DialogResult RunIgcFileFormatDialog(QWidget* owner, shell::IgcFileFormatForm& form);
 DialogResult RunSaveRawIgcDialog(QWidget* owner, shell::SaveRawIgcForm& form);
+DialogResult RunLoopFlightGapDialog(QWidget* owner, shell::LoopFlightGapForm& form);
+
+// The loop flight gap's field.
+inline constexpr const char* kLoopFlightGapName = "gap";
 
 // The object names of the buttons without a control id of their own.
 inline constexpr const char* kOkButtonName = "ok";

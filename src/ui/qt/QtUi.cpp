@@ -31,6 +31,7 @@
 #include "shell/Shell.h"
 #include "ui/WorkerCalls.h"
 #include "ui/qt/Dialogs.h"
+#include "ui/qt/StatisticsDialog.h"
 
 namespace logvane::ui::qt {
 
@@ -297,6 +298,16 @@ DialogResult QtUi::runIgcFileFormat(shell::IgcFileFormatForm& form) {
 
 DialogResult QtUi::runSaveRawIgc(shell::SaveRawIgcForm& form) {
   return runModal(DialogResult::Cancel, [this, &form] { return RunSaveRawIgcDialog(owner(), form); });
+}
+
+DialogResult QtUi::runLoopFlightGap(shell::LoopFlightGapForm& form) {
+  return OnGui(*window_, DialogResult::Cancel,
+               [this, &form] { return RunLoopFlightGapDialog(owner(), form); });
+}
+
+DialogResult QtUi::runFlightStatistics(analysis::FlightStatisticsForm& form) {
+  return OnGui(*window_, DialogResult::Cancel,
+               [this, &form] { return RunFlightStatisticsDialog(owner(), form); });
 }
 
 void QtUi::showWindowNormally() {

@@ -53,6 +53,8 @@ class QtUi final : public Ui {
   DialogResult runOwnerName(shell::OwnerNameForm& form) override;
   DialogResult runIgcFileFormat(shell::IgcFileFormatForm& form) override;
   DialogResult runSaveRawIgc(shell::SaveRawIgcForm& form) override;
+  DialogResult runLoopFlightGap(shell::LoopFlightGapForm& form) override;
+  DialogResult runFlightStatistics(analysis::FlightStatisticsForm& form) override;
 
   // Shows the window normally and raises it.
   void showWindowNormally();

@@ -1,0 +1,171 @@
+#include "analysis/FlightStatisticsForm.h"
+
+#include <cerrno>
+#include <chrono>
+#include <system_error>
+
+#include "core/SpeedFilter.h"
+
+namespace logvane::analysis {
+
+namespace {
+
+std::vector<DistanceRow> Placeholders(std::initializer_list<const char*> letters) {
+  std::vector<DistanceRow> rows;
+  for (const char* letter : letters) rows.push_back({letter, "-", "-", "-", "-", "-"});
+  return rows;
+}
+
+}  // namespace
+
+FlightStatisticsForm::FlightStatisticsForm(std::vector<core::TrackPoint> points, const core::TrackLogSource& source,
+                                           bool logFilter, std::uint32_t loopFlightGap, core::GpsTime now)
+    : logFilter_(logFilter), gap_(loopFlightGap) {
+  record_.points = std::move(points);
+  SetSourceFields(record_, source, now);
+  shown_.text = InitialStatisticsText();
+  shown_.twoPoints = Placeholders({"A", "B"});
+  shown_.fivePoints = Placeholders({"A", "B", "C", "D", "E"});
+  shown_.fivePointSum = "-";
+}
+
+FlightStatisticsForm::~FlightStatisticsForm() { exit(); }
+
+bool FlightStatisticsForm::initialise(ui::MessageBoxes& ui) {
+  if (record_.points.empty()) {
+    ui::ShowError(ui, kNoPositionsSelectedText, kInitialiseCaption);
+    return false;
+  }
+  if (record_.count() < kMinStatisticsPositions) {
+    ui::ShowError(ui, kTooFewPositionsSelectedText, kInitialiseCaption);
+    return false;
+  }
+  if (logFilter_) {
+    const std::int32_t before = record_.count();
+    const std::int32_t after = core::SpeedAnalysisFilter(record_.points);
+    record_.points.resize(static_cast<std::size_t>(after));
+    const core::SpeedFilterReport report = core::SpeedFilterReportFor(before, after);
+    if (report == core::SpeedFilterReport::TooFewPositions) {
+      ui::ShowError(ui, core::kTooFewPositionsText, kInitialiseCaption);
+      record_.points.clear();
+      return false;
+    }
+    if (report == core::SpeedFilterReport::PositionsRemoved) {
+      ui.showMessage({core::kPositionsRemovedText, kInitialiseCaption, ui::Buttons::Ok, ui::Icon::None, 0});
+    }
+  }
+  ComputeFlightStatistics(record_);
+  summary_ = SummaryFieldsOf(record_);
+  std::lock_guard lock(mutex_);
+  FillSummaryLines(record_, shown_.text);
+  ++shown_.version;
+  return true;
+}
+
+void FlightStatisticsForm::start(ui::MessageBoxes& ui) {
+  try {
+    worker_ = std::thread([this] { run(gap_); });
+  } catch (const std::system_error& e) {
+    ui::ShowSystemError(ui, kAnalysingCaption, e.code().value());
+  }
+}
+
+void FlightStatisticsForm::run(std::uint32_t gap) {
+  const int result = OptimiseDistances(record_, gap, [this](std::string_view text) { setStatus(text); }, &stop_);
+  std::lock_guard lock(mutex_);
+  if (result != 0) {
+    shown_.status = kMemoryErrorText;
+  } else {
+    // The rows are written before done is shown, so a copy taken once done
+    // holds the results.
+    shown_.twoPoints = TwoPointRows(record_);
+    shown_.fivePoints = FivePointRows(record_);
+    shown_.fivePointSum = FivePointSum(record_);
+    FillDistanceLines(record_, shown_.text);
+    shown_.done = true;
+  }
+  ++shown_.version;
+  changed_.notify_all();
+}
+
+void FlightStatisticsForm::setStatus(std::string_view text) {
+  std::lock_guard lock(mutex_);
+  shown_.status = std::string(text);
+  ++shown_.version;
+}
+
+StatisticsSnapshot FlightStatisticsForm::snapshot() const {
+  std::lock_guard lock(mutex_);
+  return shown_;
+}
+
+Barogram FlightStatisticsForm::barogram() const {
+  Barogram b;
+  b.hasPressureAltitude = record_.hasPressureAltitude;
+  const core::GpsTime first = record_.points.empty() ? 0 : record_.points.front().time;
+  for (const core::TrackPoint& p : record_.points) {
+    b.points.push_back({p.time - first, p.gpsAltitude / 10.0, static_cast<double>(p.pressureAltitude)});
+  }
+  std::lock_guard lock(mutex_);
+  if (shown_.done) {
+    for (std::size_t g = 0; g < 5; ++g) b.turnPoints.push_back(record_.distances.free5.indexes[g]);
+  }
+  return b;
+}
+
+void FlightStatisticsForm::halt() {
+  stop_ = true;
+  std::lock_guard lock(mutex_);
+  if (!shown_.done) {
+    shown_.status = kComputationHaltedText;
+    ++shown_.version;
+  }
+}
+
+bool FlightStatisticsForm::copyToClipboard(ui::Clipboard& clipboard, ui::MessageBoxes& ui) {
+  stop_ = true;
+  std::string text;
+  {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, std::chrono::milliseconds(200), [this] { return shown_.done; });
+    if (!shown_.done) return false;
+    text = JoinStatisticsText(shown_.text);
+  }
+  if (!clipboard.setClipboardText(text)) {
+    ui::ShowError(ui, kCopyFailedText, kCopyCaption);
+    return false;
+  }
+  return true;
+}
+
+bool FlightStatisticsForm::save(ui::MessageBoxes& ui) {
+  if (!snapshot().done) {
+    ui::ShowError(ui, kNotYetFinishedText, kSaveTrackLogCaption);
+    return false;
+  }
+  // The Wingbook KML writer comes with the KML track files; until then
+  // nothing is written and the log does not count as saved.
+  ui::ShowError(ui, kKmlNotSupportedText, kSaveTrackLogCaption);
+  return false;
+}
+
+void FlightStatisticsForm::join() {
+  if (worker_.joinable()) worker_.join();
+}
+
+void FlightStatisticsForm::exit() {
+  stop_ = true;
+  join();
+}
+
+std::optional<ui::Message> FlightStatisticsForm::accept() {
+  join();
+  return std::nullopt;
+}
+
+bool FlightStatisticsForm::workerRunning() const {
+  std::lock_guard lock(mutex_);
+  return worker_.joinable() && !shown_.done && shown_.status != kMemoryErrorText;
+}
+
+}  // namespace logvane::analysis

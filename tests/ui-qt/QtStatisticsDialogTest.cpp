@@ -1,0 +1,175 @@
+// The "Flight statistics" and "Loop flight gap distance" skins under Qt's
+// offscreen platform: the tables fill in as the worker delivers, the
+// buttons reach the form, the barogram is drawn, and Exit ends the dialog
+// only after the worker.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <chrono>
+#include <functional>
+#include <iostream>
+
+#include "analysis/FlightStatisticsForm.h"
+#include "analysis/SyntheticTrack.h"
+#include "shell/AnalysisDialogs.h"
+#include "ui/qt/Barogram.h"
+#include "ui/qt/Dialogs.h"
+#include "ui/qt/QtUi.h"
+#include "ui/qt/StatisticsDialog.h"
+#include "ui/headless/HeadlessUi.h"
+
+using namespace logvane;
+
+namespace {
+
+// Runs check on the next modal dialog that opens, from the event loop.
+void OnNextModal(std::function<void(QWidget&)> check) {
+  auto* timer = new QTimer(QApplication::instance());  // owned by the application
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, check = std::move(check)] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr) return;
+    timer->stop();
+    timer->deleteLater();
+    check(*modal);
+  });
+  timer->start();
+}
+
+template <class W>
+W& Child(QWidget& dialog, const char* name) {
+  W* widget = dialog.findChild<W*>(QString::fromLatin1(name));
+  if (widget == nullptr) {
+    ADD_FAILURE() << "no widget " << name;
+    std::abort();
+  }
+  return *widget;
+}
+
+// Lets the event loop run until done() holds (at most 20 s).
+void Until(const std::function<bool()>& done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done() && std::chrono::steady_clock::now() < end) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+}
+
+// Closes the next message box that opens, keeping its text.
+void AnswerNextBox(QString& text) {
+  auto* timer = new QTimer(QApplication::instance());  // owned by the application
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, &text] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    timer->stop();
+    timer->deleteLater();
+    text = box->text();
+    box->accept();
+  });
+  timer->start();
+}
+
+class QtStatisticsDialogTest : public ::testing::Test {
+ protected:
+  ui::qt::QtUi ui;
+};
+
+TEST_F(QtStatisticsDialogTest, TablesFillAndButtonsWork) {
+  std::vector<core::TrackPoint> points = analysis::DecodeSyntheticTrack("6000,0,60\n3000,5000,60\n0,0,60\n").points;
+  for (std::size_t i = 0; i < points.size(); ++i) points[i].gpsAltitude = static_cast<std::int32_t>(10000 + 50 * i);
+  core::TrackLogSource source;
+  analysis::FlightStatisticsForm form(points, source, true, 800, 0);
+  ui::headless::HeadlessUi quiet(std::cerr);
+  ASSERT_TRUE(form.initialise(quiet));
+  form.start(quiet);
+  bool checked = false;
+  OnNextModal([&](QWidget& dialog) {
+    EXPECT_EQ(dialog.windowTitle(), "Flight statistics");
+    auto& five = Child<QTableWidget>(dialog, ui::qt::kFivePointTableName);
+    auto& status = Child<QLabel>(dialog, ui::qt::kStatusName);
+    Until([&] { return status.text().startsWith("Computing completed"); });
+    ASSERT_TRUE(form.snapshot().done);
+    const analysis::StatisticsSnapshot shown = form.snapshot();
+    EXPECT_EQ(five.item(0, 0)->text().toStdString(), shown.fivePoints[0].position);
+    EXPECT_EQ(five.item(4, 4)->text().toStdString(), shown.fivePoints[4].distance);
+    EXPECT_EQ(five.item(5, 4)->text().toStdString(), shown.fivePointSum);
+    EXPECT_EQ(Child<QTableWidget>(dialog, ui::qt::kTwoPointTableName).item(1, 2)->text().toStdString(),
+              shown.twoPoints[1].latitude);
+
+    Child<QPushButton>(dialog, ui::qt::kCopyButtonName).click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), analysis::JoinStatisticsText(shown.text));
+
+    // The barogram: the GPS curve and the five turn points drawn.
+    auto& barogram = Child<ui::qt::BarogramView>(dialog, ui::qt::kBarogramName);
+    Until([&] { return barogram.barogram().turnPoints.size() == 5; });
+    const QImage image = barogram.grab().toImage();
+    int curve = 0, marks = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (c == ui::qt::BarogramView::gpsColour()) ++curve;
+        if (c == ui::qt::BarogramView::turnPointColour()) ++marks;
+      }
+    }
+    EXPECT_GT(curve, 50);
+    EXPECT_GT(marks, 5 * 50);
+
+    QString answer;
+    AnswerNextBox(answer);
+    Child<QPushButton>(dialog, ui::qt::kSaveButtonName).click();
+    EXPECT_EQ(answer, "The KML format is not yet supported");
+    checked = true;
+    Child<QPushButton>(dialog, ui::qt::kExitButtonName).click();
+  });
+  EXPECT_EQ(ui.runFlightStatistics(form), ui::DialogResult::Ok);
+  EXPECT_TRUE(checked);
+  EXPECT_FALSE(form.workerRunning());
+}
+
+TEST_F(QtStatisticsDialogTest, ExitWhileTheWorkerRuns) {
+  std::vector<core::TrackPoint> points =
+      analysis::DecodeSyntheticTrack("20000,0,1500\n10000,15000,1500\n0,0,1500\n").points;
+  core::TrackLogSource source;
+  analysis::FlightStatisticsForm form(points, source, false, 800, 0);
+  ui::headless::HeadlessUi quiet(std::cerr);
+  ASSERT_TRUE(form.initialise(quiet));
+  form.start(quiet);
+  OnNextModal([&](QWidget& dialog) {
+    Child<QPushButton>(dialog, ui::qt::kHaltButtonName).click();
+    Child<QPushButton>(dialog, ui::qt::kExitButtonName).click();
+  });
+  ui.runFlightStatistics(form);
+  EXPECT_FALSE(form.workerRunning());
+  EXPECT_TRUE(form.snapshot().done);
+}
+
+TEST_F(QtStatisticsDialogTest, LoopFlightGap) {
+  shell::LoopFlightGapForm form(800);
+  OnNextModal([](QWidget& dialog) {
+    EXPECT_EQ(dialog.windowTitle(), "Loop flight gap distance");
+    auto& gap = Child<QLineEdit>(dialog, ui::qt::kLoopFlightGapName);
+    EXPECT_EQ(gap.text(), "800");
+    gap.setText("12x");
+    QString answer;
+    AnswerNextBox(answer);
+    Child<QPushButton>(dialog, ui::qt::kOkButtonName).click();
+    EXPECT_EQ(answer, "Bad input");
+    EXPECT_EQ(gap.text(), "800") << "the field shows the gap in force again";
+    EXPECT_TRUE(dialog.isVisible());
+    gap.setText(" 1500 ");
+    Child<QPushButton>(dialog, ui::qt::kOkButtonName).click();
+  });
+  EXPECT_EQ(ui.runLoopFlightGap(form), ui::DialogResult::Ok);
+  EXPECT_EQ(form.value(), 1500u);
+}
+
+}  // namespace
