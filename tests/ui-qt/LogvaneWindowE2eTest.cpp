@@ -235,7 +235,7 @@ class LogvaneWindow : public ::testing::Test {
                         {"XDG_CONFIG_HOME", folder + "/config"},
                         {"XDG_CONFIG_DIRS", folder + "/etc"},
                         {"XDG_RUNTIME_DIR", folder},
-                        {"LSAN_OPTIONS", "suppressions=" + folder + "/lsan.supp"}});
+                        {"LSAN_OPTIONS", "suppressions=" + folder + "/lsan.supp:print_suppressions=0"}});
   }
 
   // The port of the next run, in its settings file.
