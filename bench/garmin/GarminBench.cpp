@@ -4,7 +4,9 @@
 // the receiver's bytes plus the acknowledge turnarounds (the host's
 // acknowledge of each packet before the receiver sends the next: its bytes
 // on the wire); what it takes beyond that is the routine's own cost,
-// reported as a fraction of that time. The worker thread's CPU time is
+// reported as a fraction of that time. On the pseudo-terminal only the
+// receiver's side is paced: device_wire_s is its bytes' time, and
+// turnaround_ms what each acknowledged packet costs beyond it. The worker thread's CPU time is
 // reported the same way. The unpaced run shows the routine's throughput.
 
 #include <benchmark/benchmark.h>
@@ -148,6 +150,13 @@ void RunDownload(benchmark::State& state, std::uint32_t baud) {
   }
   state.counters["points"] = static_cast<double>(points);
   state.counters["wire_s"] = wire;
+  // The receiver's own bytes at the line's speed; what the run takes beyond
+  // them, per packet, is the turnaround of each acknowledge (its bytes go
+  // over the pseudo-terminal unpaced).
+  const double deviceWire =
+      baud == 0 ? 0.0 : static_cast<double>(deviceBytes) * 10.0 / baud + kConfigureSeconds;
+  state.counters["device_wire_s"] = deviceWire;
+  state.counters["turnaround_ms"] = 1000.0 * (wall - deviceWire) / static_cast<double>(packets);
   state.counters["wall_s"] = wall;
   state.counters["worker_cpu_s"] = cpu;
   if (wire > 0) {

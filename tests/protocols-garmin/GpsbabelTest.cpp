@@ -59,9 +59,14 @@ std::vector<Row> ReadUnicsv(const std::string& path) {
 
 double Degrees(std::int32_t semicircles) { return semicircles * 180.0 / 2147483648.0; }
 
-int Gpsbabel(const std::string& arguments) {
-  const std::string command = std::string(kGpsbabel) + " " + arguments + " >/dev/null 2>&1";
-  return std::system(command.c_str());
+// Runs gpsbabel; its exit status, and what it printed in output.
+int Gpsbabel(const std::string& arguments, std::string* output = nullptr) {
+  const logvane::testing::TestFolder folder;
+  const std::string log = folder.file("gpsbabel.log");
+  const std::string command = std::string(kGpsbabel) + " " + arguments + " >" + log + " 2>&1";
+  const int status = std::system(command.c_str());
+  if (output) *output = logvane::testing::ReadAll(log);
+  return status;
 }
 
 struct Model {
@@ -87,13 +92,14 @@ TEST(GarminGpsbabel, DownloadsTheReceiversWaypointsAndTrackLog) {
   ASSERT_TRUE(std::filesystem::exists(kGpsbabel)) << "gpsbabel is missing: apt-get install gpsbabel";
   for (const Model& model : Models()) {
     SCOPED_TRACE(model.name);
+    std::string said;
     logvane::testing::TestFolder folder;
     auto receiver = std::make_shared<sg::GarminReceiver>(model.config);
     auto device = sim::VirtualInstrument::Start(sg::MakeGarminInstrument(receiver));
     ASSERT_TRUE(device);
     const std::string port = device->path();
-    ASSERT_EQ(Gpsbabel("-i garmin -f " + port + " -o unicsv -F " + folder.file("w.csv")), 0);
-    ASSERT_EQ(Gpsbabel("-t -i garmin -f " + port + " -o unicsv -F " + folder.file("t.csv")), 0);
+    ASSERT_EQ(Gpsbabel("-i garmin -f " + port + " -o unicsv -F " + folder.file("w.csv"), &said), 0) << said;
+    ASSERT_EQ(Gpsbabel("-t -i garmin -f " + port + " -o unicsv -F " + folder.file("t.csv"), &said), 0) << said;
     device->stop();
 
     const std::vector<Row> waypoints = ReadUnicsv(folder.file("w.csv"));
@@ -144,6 +150,7 @@ TEST(GarminGpsbabel, WaypointsItUploadsAreDownloadedUnchanged) {
   ASSERT_TRUE(std::filesystem::exists(kGpsbabel)) << "gpsbabel is missing: apt-get install gpsbabel";
   for (const Model& model : Models()) {
     SCOPED_TRACE(model.name);
+    std::string said;
     logvane::testing::TestFolder folder;
     logvane::testing::WriteAll(folder.file("up.gpx"),
         "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
@@ -156,8 +163,8 @@ TEST(GarminGpsbabel, WaypointsItUploadsAreDownloadedUnchanged) {
     auto receiver = std::make_shared<sg::GarminReceiver>(empty);
     auto device = sim::VirtualInstrument::Start(sg::MakeGarminInstrument(receiver));
     ASSERT_TRUE(device);
-    ASSERT_EQ(Gpsbabel("-i gpx -f " + folder.file("up.gpx") + " -o garmin -F " + device->path()), 0);
-    ASSERT_EQ(Gpsbabel("-i garmin -f " + device->path() + " -o unicsv -F " + folder.file("back.csv")), 0);
+    ASSERT_EQ(Gpsbabel("-i gpx -f " + folder.file("up.gpx") + " -o garmin -F " + device->path(), &said), 0) << said;
+    ASSERT_EQ(Gpsbabel("-i garmin -f " + device->path() + " -o unicsv -F " + folder.file("back.csv"), &said), 0) << said;
     device->stop();
     const std::vector<Row> theirs = ReadUnicsv(folder.file("back.csv"));
     ASSERT_EQ(theirs.size(), 3u);

@@ -1,5 +1,6 @@
 #include "protocols/garmin/Link.h"
 
+#include <algorithm>
 #include <array>
 
 namespace logvane::protocols::garmin {
@@ -33,7 +34,11 @@ int ReceivePacket(access::AccessBlock& block) {
       if (w.parser.feed(byte, w.incoming)) return 0;
     }
     if (block.tickMs() - start >= kReceiveTimeoutMs) return kReceiveTimeout;
-    const int n = block.port.readChunk(w.readBuffer);
+    // Only what the packet still needs: a port read waits for its whole
+    // buffer while the line streams, and the receiver sends nothing after
+    // a packet until it is acknowledged.
+    const std::size_t want = std::min(w.parser.bytesToComplete(), w.readBuffer.size());
+    const int n = block.port.readChunk(std::span<std::uint8_t>(w.readBuffer.data(), want));
     if (n < 0) return kReceivePortError;
     w.position = 0;
     w.bytesLeft = static_cast<std::size_t>(n);

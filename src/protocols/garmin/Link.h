@@ -42,7 +42,8 @@ int SendPacket(access::AccessBlock& block, std::uint8_t id, std::span<const std:
 
 // Receives the next packet into incoming: 0, -1 when none was complete
 // within 5000 ms of the call, -2 on a port read error. Bytes left from the
-// previous call are parsed first.
+// previous call are parsed first; each read asks for at most the bytes the
+// packet still needs (and never more than 100).
 inline constexpr int kReceiveTimeout = -1;
 inline constexpr int kReceivePortError = -2;
 int ReceivePacket(access::AccessBlock& block);

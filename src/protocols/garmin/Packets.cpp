@@ -46,6 +46,18 @@ void LinkParser::reset() {
   sum_ = 0;
 }
 
+std::size_t LinkParser::bytesToComplete() const {
+  switch (state_) {
+    case 0: return 6;
+    case 1: return 5;
+    case 2: return 4;
+    case 3: return building_.size - index_ + 3;
+    case 4: return 3;
+    case 5: return 2;
+    default: return 1;
+  }
+}
+
 bool LinkParser::unescape(std::uint8_t& byte) {
   if (!dlePending_) {
     if (byte == kDle) {

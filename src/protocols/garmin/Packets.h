@@ -60,6 +60,10 @@ class LinkParser {
   bool feed(std::uint8_t byte, Packet& packet);
   void reset();
   int state() const { return state_; }
+  // The fewest bytes that can still complete a packet from this state (6
+  // between packets: DLE, id, size 0, checksum, DLE, ETX). A read of no
+  // more than this never waits for bytes beyond the packet.
+  std::size_t bytesToComplete() const;
 
  private:
   // Un-escapes a byte of states 2..4: false when it is not a data byte
