@@ -327,6 +327,8 @@ TEST_F(AccessManagerTest, AWorkerThatIgnoresTheAbortIsAbandonedAndReleasesItsOwn
   EXPECT_EQ(manager.abort(), 0);
   EXPECT_EQ(abandoned, 1);
   EXPECT_FALSE(manager.running());
+  // Its completion never comes: the access counts as failed.
+  EXPECT_TRUE(manager.lastAccessFailed());
 
   // The abandoned worker still holds its port and its data.
   EXPECT_FALSE(watch.expired());
