@@ -1,6 +1,7 @@
 // The table of logvane-cli subcommands: one line per command.
 
 #include "cli/Command.h"
+#include "cli/DownloadCommands.h"
 #include "cli/GeoCommands.h"
 #include "cli/IgcCommands.h"
 #include "cli/OptimiseCommands.h"
@@ -17,6 +18,9 @@ const CommandEntry kCommands[] = {
     {"info", RunIgcInfo, "FILE.igc", "fix count, first and last time, duration and flight statistics of an IGC file"},
     {"optimise", RunOptimise, "FILE.igc [--gap METRES]",
      "optimised free distances, out-and-return and triangles (loop flight gap default 800 m)"},
+    {"download", RunDownload,
+     "--gps CODE [--port PATH | --com N] (--igc DIR | --kml FILE) [--overwrite] [--nosplit]",
+     "download the instrument's track log and save it as logvane's batch run does"},
 };
 
 }  // namespace

@@ -171,7 +171,14 @@ int BatchRun::startJobAccess(JobProgress progress, const std::function<int()>& s
 
 int BatchRun::resolvePort() {
   const BatchJob& batch = job();
-  if (batch.portNumber <= 0 || batch.usb) return 0;
+  if (batch.usb) return 0;
+  // A device path given for the job (logvane-cli download --port).
+  if (batch.portNumber <= 0 && !batch.portName.empty()) {
+    context_.state().settings.text(SettingId::PortName) = batch.portName;
+    context_.shell.updateTitle();
+    return 0;
+  }
+  if (batch.portNumber <= 0) return 0;
   const std::vector<platform::PortEntry> ports = platform::EnumeratePorts();
   const auto index = static_cast<std::size_t>(batch.portNumber - 1);
   if (index >= ports.size()) {
@@ -488,6 +495,7 @@ bool BatchRun::saveTrackLogFile() {
   }
   if (status != JobFileStatus::Written) return false;
   log.saved = true;
+  saved_ = {path, log.source.productText, points.size()};
   ui.setInstrumentText(path);
   ui.setStatusText(std::to_string(points.size()) + " positions written");
   return true;
@@ -545,6 +553,7 @@ bool BatchRun::saveIgc() {
   }
   if (saved.status != IgcSaveStatus::Written) return false;
   log.saved = true;
+  saved_ = {saved.path, log.source.productText, raw ? log.points.size() : positions};
   ui.setInstrumentText(saved.path);
   if (!raw) ui.setStatusText(std::to_string(positions) + " positions written");
   return true;
@@ -599,7 +608,7 @@ std::string PartsNotSavedText(std::size_t parts) {
 }
 
 int RunBatch(ui::Ui& ui, const cmdline::BatchJob& job, std::uint32_t sendLogInterval, const BatchWindow& window,
-             const SettingsLocation& location) {
+             const SettingsLocation& location, BatchOutcome* outcome) {
   Shell shell(ui);
   shell.state().batchJob = job;
   // A window that cannot be set up runs no job.
@@ -607,15 +616,16 @@ int RunBatch(ui::Ui& ui, const cmdline::BatchJob& job, std::uint32_t sendLogInte
   std::shared_ptr<BatchNotifications> notifications = BatchNotifications::ForJob(job, sendLogInterval);
   // Before the program ends a live listener gets what is still queued (the
   // job's end above all); what a stuck one did not take is told.
-  const auto finish = [&notifications](int code) {
-    const std::size_t dropped = notifications->finish();
-    if (dropped > 0) std::cerr << NotificationsDroppedText(dropped, notifications->path()) << std::flush;
-    return code;
-  };
   ProgramCommands program(shell, notifications);
   TrackAndWaypointCommands& commands = program.trackAndWaypoints();
 
   BatchRun run(commands.context, commands.trackLogs, commands.waypoints, notifications);
+  const auto finish = [&notifications, &run, outcome](int code) {
+    if (outcome != nullptr) *outcome = run.saved();
+    const std::size_t dropped = notifications->finish();
+    if (dropped > 0) std::cerr << NotificationsDroppedText(dropped, notifications->path()) << std::flush;
+    return code;
+  };
   run.setIgcKeys(program.igcKeys());
   run.hooks().showWindow = window.show;
   if (!window.run) {

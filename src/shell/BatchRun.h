@@ -99,6 +99,14 @@ struct BatchHooks {
   std::function<void(std::size_t parts)> partsNotChosen;
 };
 
+// What a track log job saved: the file (empty: none), the instrument's
+// product text and the number of positions written.
+struct BatchOutcome {
+  std::string savedPath;
+  std::string instrument;
+  std::size_t positions = 0;
+};
+
 class BatchRun {
  public:
   // The job is the state's batch job; it must exist.
@@ -133,6 +141,8 @@ class BatchRun {
   // The run's exit code: 0 only when the job did what it was asked and no
   // access failed, else 1.
   int exitCode() const;
+  // The track log file the job wrote.
+  const BatchOutcome& saved() const { return saved_; }
 
   BatchNotifications& notifications() { return *notifications_; }
 
@@ -182,6 +192,7 @@ class BatchRun {
   bool awaiting_ = false;
   bool turnedInteractive_ = false;
   bool failed_ = false;
+  BatchOutcome saved_;
 };
 
 // The whole batch run: the shell is initialised with the job in place, the
@@ -190,7 +201,8 @@ class BatchRun {
 // exit processing ends it; without one (no window, or /WIN=0) the main
 // thread's tasks run here until the job is done and the exit processing
 // ends the program. Returns the run's exit code (BatchRun::exitCode), also
-// 1 when the window could not be set up.
+// 1 when the window could not be set up. outcome (when given) receives
+// what the job saved.
 struct BatchWindow {
   std::function<void(Shell& shell)> run;  // empty: the run has no window
   std::function<void()> show;  // shows the window normally
@@ -201,6 +213,7 @@ struct BatchWindow {
 std::string PartsNotSavedText(std::size_t parts);
 
 int RunBatch(ui::Ui& ui, const cmdline::BatchJob& job, std::uint32_t sendLogInterval,
-             const BatchWindow& window = {}, const SettingsLocation& location = SettingsLocation::Standard());
+             const BatchWindow& window = {}, const SettingsLocation& location = SettingsLocation::Standard(),
+             BatchOutcome* outcome = nullptr);
 
 }  // namespace logvane::shell

@@ -21,6 +21,7 @@ namespace logvane::testing {
 inline const std::string kBinaryDir = LOGVANE_BINARY_DIR;
 inline const std::string kLogvane = kBinaryDir + "/apps/logvane/logvane";
 inline const std::string kLogvaneSim = kBinaryDir + "/apps/logvane-sim/logvane-sim";
+inline const std::string kLogvaneCli = kBinaryDir + "/apps/logvane-cli/logvane-cli";
 
 // The environment of the tests' runs: this process's, without a display,
 // with the given variables set.

@@ -1,0 +1,131 @@
+// logvane-cli download against the built logvane-sim: the Flytec/IQ
+// instrument on a pseudo-terminal, the file it writes held against the one
+// logvane's batch run writes from the same instrument.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "Programs.h"
+#include "tests/support/TestFolder.h"
+
+namespace {
+
+using logvane::testing::Environment;
+using logvane::testing::Process;
+using logvane::testing::ReadAll;
+using logvane::testing::TestFolder;
+using logvane::testing::WriteAll;
+
+const std::string kCompeoFlight = std::string(LOGVANE_SHARED_DATA) + "/igc/goigc_brauniger-compeo+_2008-09-05.igc";
+
+struct Finished {
+  int code = -1;
+  std::string output;
+  std::string errors;
+};
+
+class CliDownloadE2e : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(sim.start(logvane::testing::kLogvaneSim, {"--baud", "0", "flytec", kCompeoFlight}, Environment({})));
+    pty = sim.firstLine();
+    ASSERT_EQ(pty.rfind("/dev/", 0), 0u) << pty;
+  }
+
+  Finished run(const std::string& program, const std::vector<std::string>& arguments) {
+    Process process;
+    EXPECT_TRUE(process.start(program, arguments,
+                              Environment({"XDG_CONFIG_HOME=" + folder.file("config"),
+                                           "XDG_RUNTIME_DIR=" + folder.file("runtime")})));
+    Finished finished;
+    finished.code = process.wait();
+    finished.output = process.output();
+    finished.errors = process.errors();
+    return finished;
+  }
+
+  // The one file in the folder.
+  static std::string OnlyFile(const std::string& dir) {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) files.push_back(entry.path().string());
+    EXPECT_EQ(files.size(), 1u);
+    return files.empty() ? std::string() : files.front();
+  }
+
+  TestFolder folder;
+  Process sim;
+  std::string pty;
+};
+
+// The CLI writes the file the batch run writes, byte for byte and under the
+// same automatic name; its JSON result names the file, the instrument and
+// the number of fixes in it.
+TEST_F(CliDownloadE2e, WritesTheBatchRunsFileAndNamesItInJson) {
+  const std::string batchDir = folder.file("batch");
+  const std::string cliDir = folder.file("cli");
+  std::filesystem::create_directories(batchDir);
+  std::filesystem::create_directories(cliDir);
+  std::filesystem::create_directories(folder.file("runtime"));
+  WriteAll(folder.file("config/logvane/settings.ini"), "PortName=" + pty + "\n");
+  const Finished batch = run(logvane::testing::kLogvane, {"/GPS=IQCOMPEO", "/IGC_LOG=" + batchDir + "/", "/EXIT", "/WIN=0"});
+  ASSERT_EQ(batch.code, 0) << batch.errors;
+  const std::string batchFile = OnlyFile(batchDir);
+
+  // The port comes from the command line; the settings name none.
+  std::filesystem::remove(folder.file("config/logvane/settings.ini"));
+  const Finished cli =
+      run(logvane::testing::kLogvaneCli, {"--json", "download", "--gps", "iqcompeo", "--port", pty, "--igc", cliDir});
+  ASSERT_EQ(cli.code, 0) << cli.errors << cli.output;
+  const std::string cliFile = OnlyFile(cliDir);
+  EXPECT_EQ(std::filesystem::path(cliFile).filename(), std::filesystem::path(batchFile).filename());
+  const std::string text = ReadAll(cliFile);
+  EXPECT_EQ(text, ReadAll(batchFile));
+
+  std::size_t fixes = 0;
+  for (std::size_t at = 0; (at = text.find("\nB", at)) != std::string::npos; ++at) ++fixes;
+  ASSERT_GT(fixes, 0u);
+  EXPECT_TRUE(std::regex_search(cli.output, std::regex("^\\{\"file\":\"" + cliFile + "\",\"gps\":\"IQCOMPEO\","
+                                                      "\"instrument\":\"[^\"]+\",\"fixes\":" +
+                                                      std::to_string(fixes) + "\\}\\n$")))
+      << cli.output;
+
+  // Run again, it takes the next flight number, as the batch run does.
+  const Finished again = run(logvane::testing::kLogvaneCli, {"download", "--gps", "IQCOMPEO", "--port", pty, "--igc", cliDir});
+  ASSERT_EQ(again.code, 0) << again.errors;
+  EXPECT_NE(again.output.find("-02.igc\n"), std::string::npos) << again.output;
+  EXPECT_EQ(ReadAll(again.output.substr(0, again.output.size() - 1)), text);
+}
+
+// A download that fails ends with 1 and the message in the JSON error;
+// options the command does not take end with 2 before any port is opened.
+TEST_F(CliDownloadE2e, FailuresAndUsageErrorsHaveTheirExitCodes) {
+  const Finished missing = run(logvane::testing::kLogvaneCli,
+                               {"--json", "download", "--gps", "IQCOMPEO", "--port", pty, "--igc", folder.file("none")});
+  EXPECT_EQ(missing.code, 1) << missing.errors;
+  EXPECT_NE(missing.output.find("{\"error\":\""), std::string::npos) << missing.output;
+  EXPECT_NE(missing.errors.find("No such file or directory"), std::string::npos) << missing.errors;
+
+  const std::vector<std::vector<std::string>> usage = {
+      {"download"},
+      {"download", "--gps", "IQCOMPEO"},
+      {"download", "--igc", folder.path().string()},
+      {"download", "--gps", "NOSUCH", "--igc", folder.path().string()},
+      {"download", "--gps", "IQCOMPEO", "--igc", folder.path().string(), "--kml", "a.kml"},
+      {"download", "--gps", "IQCOMPEO", "--com", "0", "--igc", folder.path().string()},
+      {"download", "--gps", "IQCOMPEO", "--igc"},
+      {"download", "--gps", "IQCOMPEO", "--speed", "9600", "--igc", folder.path().string()},
+  };
+  for (const std::vector<std::string>& args : usage) {
+    std::vector<std::string> withJson = {"--json"};
+    withJson.insert(withJson.end(), args.begin(), args.end());
+    const Finished finished = run(logvane::testing::kLogvaneCli, withJson);
+    EXPECT_EQ(finished.code, 2) << testing::PrintToString(args) << finished.errors;
+    EXPECT_NE(finished.output.find("usage: logvane-cli download --gps CODE"), std::string::npos) << finished.output;
+  }
+}
+
+}  // namespace
