@@ -34,6 +34,8 @@ int FaultSweepDevice::open(const std::string& path) {
   return inner_->open(path);
 }
 
+int FaultSweepDevice::probe(const std::string& path) const { return inner_->probe(path); }
+
 bool FaultSweepDevice::isOpen() const { return inner_->isOpen(); }
 
 int FaultSweepDevice::readLineState() {

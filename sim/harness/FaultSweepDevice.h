@@ -45,6 +45,7 @@ class FaultSweepDevice final : public platform::SerialDevice {
                    platform::Clock* clock = nullptr, std::uint32_t idleFactor = 1);
 
   int open(const std::string& path) override;
+  int probe(const std::string& path) const override;
   bool isOpen() const override;
   int readLineState() override;
   int applyLineSettings(const platform::LineSettings& settings) override;

@@ -56,6 +56,10 @@ void AccessManager::RunWorker(std::shared_ptr<Shared> shared, std::shared_ptr<Ac
   block->markThreadEnded();
 }
 
+std::unique_ptr<platform::SerialDevice> AccessManager::makeDevice() const {
+  return deviceFactory_ ? deviceFactory_() : std::make_unique<platform::PosixPort>();
+}
+
 int AccessManager::checkRequest(const AccessRequest& request) {
   if (request.portName.size() > core::kPathMax) {
     // A cut name would open another device, or none.
@@ -75,6 +79,15 @@ int AccessManager::checkRequest(const AccessRequest& request) {
   if (!table_.has(request.accessType, request.protocolType) || (usb && !usbOpener_)) {
     ui::ShowError(messages_, "Unsupported access function", kAccessCaption);
     return -1;
+  }
+  if (!usb) {
+    // A port that is missing or refused is known before anything is asked.
+    const std::unique_ptr<platform::SerialDevice> device = makeDevice();
+    const int error = device ? device->probe(request.portName) : ENOMEM;
+    if (error != 0) {
+      ShowPortOpenFailure(messages_, request.portName, error);
+      return -1;
+    }
   }
   return 0;
 }
@@ -133,8 +146,7 @@ int AccessManager::start(AccessRequest request) {
   } else {
     block->requestedBaudRate = request.requestedBaudRate;
     block->portName = request.portName;
-    std::unique_ptr<platform::SerialDevice> device =
-        deviceFactory_ ? deviceFactory_() : std::make_unique<platform::PosixPort>();
+    std::unique_ptr<platform::SerialDevice> device = makeDevice();
     if (block->port.open(std::move(device), block->portName, block->protocolType,
                          block->accessType) != 0) {
       block->release();

@@ -87,10 +87,11 @@ class AccessManager {
   // reported (no thread, no open port, no current access remain).
   int start(AccessRequest request);
 
-  // What start refuses before it touches a device: a port name past the
+  // What start refuses before it opens a device: a port name past the
   // system's path limit, access or protocol types out of range, an empty
-  // cell of the dispatch table ("Unsupported access function"). 0, or -1
-  // after the message. A command checks this before it asks or clears
+  // cell of the dispatch table ("Unsupported access function"), a serial
+  // port that is missing or may not be opened (the open failure's report).
+  // 0, or -1 after the message. A command checks this before it asks or clears
   // anything for the access.
   int checkRequest(const AccessRequest& request);
 
@@ -112,6 +113,9 @@ class AccessManager {
   bool waitForWorkers(std::chrono::milliseconds timeout);
 
  private:
+  // A fresh serial device: the test factory's, or the system's port.
+  std::unique_ptr<platform::SerialDevice> makeDevice() const;
+
   struct Shared {
     std::mutex lock;  // the access lock
     std::shared_ptr<AccessBlock> current;

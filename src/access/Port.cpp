@@ -68,6 +68,11 @@ PortTimeouts PortTimeoutsFor(std::uint32_t baud) {
   return t;
 }
 
+void ShowPortOpenFailure(ui::MessageBoxes& messages, std::string_view name, int error) {
+  messages.showMessage(ui::Message{OpenFailureText(error), "Opening COM port \"" + std::string(name) + "\"",
+                                   ui::Buttons::Ok, ui::Icon::Information, 0});
+}
+
 Port::Port(PortServices services) : services_(services) {}
 
 Port::~Port() { close(); }
@@ -100,14 +105,9 @@ int Port::open(std::unique_ptr<platform::SerialDevice> device, std::string_view 
   }
   settings_ = *settings;
   if (device_->open(name_) != 0) {
-    char caption[160];
-    std::snprintf(caption, sizeof caption, "Opening COM port \"%s\"", name_.c_str());
     lastError_ = device_->lastError();
     device_.reset();
-    if (services_.messages) {
-      services_.messages->showMessage(
-          ui::Message{OpenFailureText(lastError_), caption, ui::Buttons::Ok, ui::Icon::Information, 0});
-    }
+    if (services_.messages) ShowPortOpenFailure(*services_.messages, name_, lastError_);
     return -1;
   }
   // Driver buffer sizes, the event mask and the I/O events of other

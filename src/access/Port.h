@@ -40,6 +40,10 @@ struct PortTimeouts {
 // 3 ms per byte at 4800 baud, 2 ms at every other speed.
 PortTimeouts PortTimeoutsFor(std::uint32_t baud);
 
+// The report of a port that cannot be opened: caption "Opening COM port
+// \"name\"", the system's reason for error and where the port is chosen.
+void ShowPortOpenFailure(ui::MessageBoxes& messages, std::string_view name, int error);
+
 // What a port reaches of the program. All three must outlive the port.
 struct PortServices {
   ui::MessageBoxes* messages = nullptr;

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,6 +52,15 @@ PosixPort::~PosixPort() { close(); }
 int PosixPort::fail(int error) {
   error_ = error;
   return -1;
+}
+
+int PosixPort::probe(const std::string& path) const {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return errno;
+  if (S_ISDIR(status.st_mode)) return EISDIR;
+  if (!S_ISCHR(status.st_mode)) return ENOTTY;
+  if (::access(path.c_str(), R_OK | W_OK) != 0) return errno;
+  return 0;
 }
 
 int PosixPort::open(const std::string& path) {

@@ -20,6 +20,7 @@ class PosixPort final : public SerialDevice {
   PosixPort& operator=(const PosixPort&) = delete;
 
   int open(const std::string& path) override;
+  int probe(const std::string& path) const override;
   bool isOpen() const override { return fd_ >= 0; }
   int readLineState() override;
   int applyLineSettings(const LineSettings& settings) override;

@@ -25,6 +25,10 @@ class SerialDevice {
 
   // Opens the device for reading and writing, exclusively.
   virtual int open(const std::string& path) = 0;
+  // Tells, without opening it, whether path names a device this program
+  // may open: 0, or the errno value that says why not. An open can still
+  // fail afterwards (another program holds the device).
+  virtual int probe(const std::string& path) const = 0;
   virtual bool isOpen() const = 0;
   // Reads the device's current line settings (kept as the base of the next apply).
   virtual int readLineState() = 0;

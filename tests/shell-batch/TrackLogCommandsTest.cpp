@@ -65,8 +65,9 @@ class TrackLogCommandsTest : public logvane::testing::CommandFixture {
 
 }  // namespace
 
-// Cancel keeps the current log; OK clears it before the device is opened,
-// so a start that fails leaves an empty log.
+// Cancel keeps the current log; OK clears it before the access starts.
+// A port that is missing or refused is reported before the question, and
+// the log stays.
 TEST_F(TrackLogCommandsTest, UnsavedLogQuestion) {
   setRoutine(AccessType::DownloadTrackLog, ProtocolType::FlytecIq, [](access::AccessBlock& b) { b.complete(-1); });
   holdPoints({TestPoint(0), TestPoint(1), TestPoint(2)});
@@ -80,21 +81,42 @@ TEST_F(TrackLogCommandsTest, UnsavedLogQuestion) {
   EXPECT_EQ(question.icon, ui::Icon::Question);
   EXPECT_EQ(question.defaultButton, 1);
 
-  shell.state().settings.text(SettingId::PortName) = folder.file("no-such-port");
   answerWith([](const ui::Message& m) -> std::optional<ui::Answer> {
     if (m.caption == "Unsaved track log") return ui::Answer::Ok;
     return std::nullopt;
   });
-  EXPECT_EQ(trackLogs.downloadTrackLog(ProtocolType::FlytecIq, 0), -1);
+  const std::string port = shell.state().settings.text(SettingId::PortName);
+  const std::string missing = folder.file("no-such-port");
+  const std::string notADevice = folder.file("plain-file");
+  WriteAll(notADevice, "x");
+  for (const std::string& name : {missing, notADevice}) {
+    SCOPED_TRACE(name);
+    shell.state().settings.text(SettingId::PortName) = name;
+    const std::size_t before = ui.messages().size();
+    EXPECT_EQ(trackLogs.downloadTrackLog(ProtocolType::FlytecIq, 0), -1);
+    EXPECT_EQ(shell.state().trackLog.points.size(), 3u);
+    EXPECT_FALSE(shell.state().busy);
+    ASSERT_EQ(ui.messages().size(), before + 1);
+    EXPECT_EQ(ui.messages()[before].caption, "Opening COM port \"" + name + "\"");
+    EXPECT_NE(ui.messages()[before].text.find("PortName"), std::string::npos);
+  }
+
+  shell.state().settings.text(SettingId::PortName) = port;
+  const std::size_t before = ui.messages().size();
+  EXPECT_EQ(trackLogs.downloadTrackLog(ProtocolType::FlytecIq, 0), 0);
+  EXPECT_EQ(ui.messages()[before].caption, "Unsaved track log");
   EXPECT_TRUE(shell.state().trackLog.points.empty());
+  finishAccess();
   EXPECT_FALSE(shell.state().busy);
-  EXPECT_GE(ui.messages().size(), 3u);  // the question and the opener's report
 
   // A saved log is replaced without a question.
   holdPoints({TestPoint(0)}, true);
-  const std::size_t before = ui.messages().size();
+  const std::size_t saved = ui.messages().size();
   trackLogs.downloadTrackLog(ProtocolType::FlytecIq, 0);
-  EXPECT_NE(ui.messages()[before].caption, "Unsaved track log");
+  finishAccess();
+  for (std::size_t i = saved; i < ui.messages().size(); ++i) {
+    EXPECT_NE(ui.messages()[i].caption, "Unsaved track log");
+  }
 }
 
 TEST_F(TrackLogCommandsTest, BusyAndUnknownProtocols) {
