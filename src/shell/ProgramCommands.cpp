@@ -34,10 +34,12 @@ ProgramCommands::ProgramCommands(Shell& shell, std::shared_ptr<BatchNotification
       processing_(commands_.context),
       keys_(LoadIgcKeys(shell.ui(), shell.state().settings)),
       igc_(commands_.context, keys_),
+      trackView_(commands_.context),
       analysis_(commands_.context) {
   commands_.context.dialogs = UiCommandDialogs(shell);
   processing_.registerCommands();
   igc_.registerCommands();
+  trackView_.registerCommands();
   RegisterInstrumentRoutines(shell, std::move(notifications));
   // Last: the save command opens the statistics only when nothing else took it.
   analysis_.registerCommands();

@@ -13,6 +13,7 @@
 #include "shell/IgcCommands.h"
 #include "shell/Notifications.h"
 #include "shell/TrackProcessingCommands.h"
+#include "shell/TrackViewCommands.h"
 #include "shell/WaypointCommands.h"
 #include "ui/Form.h"
 
@@ -36,6 +37,7 @@ class ProgramCommands {
   TrackAndWaypointCommands& trackAndWaypoints() { return commands_; }
   TrackProcessingCommands& processing() { return processing_; }
   IgcCommands& igc() { return igc_; }
+  TrackViewCommands& trackView() { return trackView_; }
   const formats::igc::IgcKeyMaterial& igcKeys() const { return keys_; }
 
  private:
@@ -44,6 +46,7 @@ class ProgramCommands {
   formats::igc::IgcKeyMaterial keys_;
   IgcCommands igc_;
   AnalysisCommands analysis_;
+  TrackViewCommands trackView_;
 };
 
 }  // namespace logvane::shell

@@ -7,6 +7,7 @@
 // `Ui` is composed of small interfaces; a piece of the program that needs
 // only one of them takes only that one (most take `MessageBoxes&`).
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,7 @@ class RotateTrackForm;
 class OwnerNameForm;
 class IgcFileFormatForm;
 class SaveRawIgcForm;
+class TrackView;
 }  // namespace logvane::shell
 
 namespace logvane::ui {
@@ -158,13 +160,24 @@ class Dialogs {
   virtual DialogResult runFlightStatistics(analysis::FlightStatisticsForm& form) = 0;
 };
 
+// The modeless track view window: at most one. Showing a view replaces the
+// window's view (opening the window when there is none); the main window
+// stays usable meanwhile. Without a window there is nothing to show.
+class TrackViewWindow {
+ public:
+  virtual ~TrackViewWindow() = default;
+  virtual void showTrackView(std::shared_ptr<shell::TrackView> view) = 0;
+  virtual void closeTrackView() = 0;
+};
+
 class Ui : public MessageBoxes,
            public StatusLines,
            public WindowFrame,
            public ListView,
            public FileDialogs,
            public Clipboard,
-           public Dialogs {};
+           public Dialogs,
+           public TrackViewWindow {};
 
 // Shorthands for the common boxes.
 void ShowError(MessageBoxes& ui, std::string text, std::string caption);

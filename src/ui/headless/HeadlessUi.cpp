@@ -162,6 +162,21 @@ DialogResult HeadlessUi::runSaveRawIgc(shell::SaveRawIgcForm& form) { return run
 DialogResult HeadlessUi::runLoopFlightGap(shell::LoopFlightGapForm& form) { return runForm(form); }
 DialogResult HeadlessUi::runFlightStatistics(analysis::FlightStatisticsForm& form) { return runForm(form); }
 
+void HeadlessUi::showTrackView(std::shared_ptr<shell::TrackView> view) {
+  std::lock_guard lock(mutex_);
+  trackView_ = std::move(view);
+}
+
+void HeadlessUi::closeTrackView() {
+  std::lock_guard lock(mutex_);
+  trackView_.reset();
+}
+
+std::shared_ptr<shell::TrackView> HeadlessUi::trackView() const {
+  std::lock_guard lock(mutex_);
+  return trackView_;
+}
+
 std::vector<std::string> HeadlessUi::dialogs() const {
   std::lock_guard lock(mutex_);
   return dialogs_;

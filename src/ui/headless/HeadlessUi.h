@@ -67,6 +67,11 @@ class HeadlessUi : public Ui {
   DialogResult runLoopFlightGap(shell::LoopFlightGapForm& form) override;
   DialogResult runFlightStatistics(analysis::FlightStatisticsForm& form) override;
 
+  // TrackViewWindow: no window to draw in; the view is only kept, for tests.
+  void showTrackView(std::shared_ptr<shell::TrackView> view) override;
+  void closeTrackView() override;
+  std::shared_ptr<shell::TrackView> trackView() const;
+
   // The handling of every modal dialog: without a responder the dialog is
   // confirmed when its OK accepts the state it opens with, else
   // cancelled. A responder may fill the fields and press OK (a refusal's
@@ -116,6 +121,7 @@ class HeadlessUi : public Ui {
   std::vector<FileDialogRequest> fileDialogs_;
   std::vector<std::string> dialogs_;
   std::string clipboard_;
+  std::shared_ptr<shell::TrackView> trackView_;
 
   std::vector<ListColumn> columns_;
   const CellTextSource* source_ = nullptr;

@@ -29,6 +29,7 @@
 
 #include "shell/Commands.h"
 #include "shell/Shell.h"
+#include "shell/TrackViewCommands.h"
 #include "ui/WorkerCalls.h"
 #include "ui/qt/Dialogs.h"
 #include "ui/qt/StatisticsDialog.h"
@@ -478,6 +479,17 @@ void QtUi::attach(shell::Shell& shell) {
         QCoreApplication::quit();
         return true;
       });
+  QObject::connect(window_->list().selectionModel(), &QItemSelectionModel::selectionChanged, window_.get(),
+                   [this] {
+                     // One highlight for a burst of changes, once the list has settled.
+                     if (highlightPending_ || !trackView_) return;
+                     highlightPending_ = true;
+                     QTimer::singleShot(0, window_.get(), [this] {
+                       highlightPending_ = false;
+                       if (shell_ == nullptr || !trackView_) return;
+                       trackView_->setSelectedRows(shell::SelectedTrackRows(*shell_));
+                     });
+                   });
   MainWindow* window = window_.get();
   shell.mainThread().setWakeup([this, window] {
     QMetaObject::invokeMethod(
@@ -491,7 +503,26 @@ void QtUi::attach(shell::Shell& shell) {
   });
 }
 
+void QtUi::showTrackView(std::shared_ptr<shell::TrackView> view) {
+  OnGui(*window_, [this, &view] {
+    closeTrackView();
+    const DialogUnits& units = window_->units();
+    trackView_ = new TrackViewWidget(std::move(view),
+                                     QSize(units.x(shell::kTrackViewWidthUnits), units.y(shell::kTrackViewHeightUnits)),
+                                     window_.get());
+    trackView_->setAttribute(Qt::WA_DeleteOnClose);
+    trackView_->show();
+  });
+}
+
+void QtUi::closeTrackView() {
+  OnGui(*window_, [this] {
+    if (trackView_) delete trackView_.data();
+  });
+}
+
 void QtUi::detach() {
+  closeTrackView();
   if (shell_ != nullptr) shell_->mainThread().setWakeup({});
   shell_ = nullptr;
   window_->setHandlers({}, {}, {});

@@ -3,11 +3,13 @@
 // from any thread; calls from other threads are carried out on the Qt
 // main thread while the caller waits. A QApplication must exist.
 
+#include <QPointer>
 #include <memory>
 #include <type_traits>
 
 #include "ui/Ui.h"
 #include "ui/qt/MainWindow.h"
+#include "ui/qt/TrackViewWidget.h"
 
 namespace logvane::shell {
 class Shell;
@@ -55,6 +57,11 @@ class QtUi final : public Ui {
   DialogResult runSaveRawIgc(shell::SaveRawIgcForm& form) override;
   DialogResult runLoopFlightGap(shell::LoopFlightGapForm& form) override;
   DialogResult runFlightStatistics(analysis::FlightStatisticsForm& form) override;
+  // TrackViewWindow: the one window of ui/qt/TrackViewWidget.h.
+  void showTrackView(std::shared_ptr<shell::TrackView> view) override;
+  void closeTrackView() override;
+  // The open track view window, or null.
+  TrackViewWidget* trackViewWidget() const { return trackView_.data(); }
 
   // Shows the window normally and raises it.
   void showWindowNormally();
@@ -87,6 +94,8 @@ class QtUi final : public Ui {
   QWidget* owner() const;
 
   std::unique_ptr<MainWindow> window_;
+  QPointer<TrackViewWidget> trackView_;
+  bool highlightPending_ = false;
   shell::Shell* shell_ = nullptr;
   int modalDepth_ = 0;  // dialog loops running (window thread only)
   bool endRequested_ = false;
