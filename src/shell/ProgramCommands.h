@@ -45,8 +45,8 @@ class ProgramCommands {
   TrackProcessingCommands processing_;
   formats::igc::IgcKeyMaterial keys_;
   IgcCommands igc_;
-  AnalysisCommands analysis_;
   TrackViewCommands trackView_;
+  AnalysisCommands analysis_;
 };
 
 }  // namespace logvane::shell
