@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/DeviceGroup.h"
 
 namespace logvane::access {
 namespace {
@@ -13,10 +14,19 @@ namespace {
 constexpr std::uint32_t kConfigurePauseMs = 200;
 
 // The system's reason, and where the port comes from and how to choose
-// another.
-std::string OpenFailureText(int error) {
-  return ui::SystemErrorText(error) +
-         "\nThe port is the PortName setting; choose another one with \"Set COM port\".";
+// another. A refusal for lack of permission adds how this user gets it:
+// membership of the group that owns the device.
+std::string OpenFailureText(int error, const std::string& name) {
+  std::string text = ui::SystemErrorText(error) +
+                     "\nThe port is the PortName setting; choose another one with \"Set COM port\".";
+  if (error == EACCES || error == EPERM) {
+    const std::string group = platform::DeviceGroupName(name);
+    const std::string shown = group.empty() ? "<group>" : group;
+    text += "\nThis user may not open " + name + ": it belongs to the group \"" + shown +
+            "\" (see ls -l " + name + "). Join the group with\n  sudo usermod -aG " + shown +
+            " $USER\nand log in again.";
+  }
+  return text;
 }
 
 }  // namespace
@@ -69,7 +79,8 @@ PortTimeouts PortTimeoutsFor(std::uint32_t baud) {
 }
 
 void ShowPortOpenFailure(ui::MessageBoxes& messages, std::string_view name, int error) {
-  messages.showMessage(ui::Message{OpenFailureText(error), "Opening COM port \"" + std::string(name) + "\"",
+  const std::string device(name);
+  messages.showMessage(ui::Message{OpenFailureText(error, device), "Opening COM port \"" + device + "\"",
                                    ui::Buttons::Ok, ui::Icon::Information, 0});
 }
 

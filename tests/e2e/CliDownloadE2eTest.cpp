@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <grp.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -126,6 +132,48 @@ TEST_F(CliDownloadE2e, FailuresAndUsageErrorsHaveTheirExitCodes) {
     EXPECT_EQ(finished.code, 2) << testing::PrintToString(args) << finished.errors;
     EXPECT_NE(finished.output.find("usage: logvane-cli download --gps CODE"), std::string::npos) << finished.output;
   }
+}
+
+// A terminal that exists but whose mode refuses the user: the open's
+// message keeps its caption and reason and names the group that owns the
+// device and the command that adds the user to it. Run as root, the
+// program is started as nobody (setpriv), for whom the mode refuses; as
+// another user, the mode refuses everyone but root.
+TEST(CliDownloadPermission, RefusedOpenNamesTheDevicesGroup) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const std::string terminal = ::ptsname(master);
+  std::vector<std::string> command;
+  if (::geteuid() == 0) {
+    const group* dialout = ::getgrnam("dialout");
+    ASSERT_EQ(::chown(terminal.c_str(), 0, dialout != nullptr ? dialout->gr_gid : 20), 0);
+    ASSERT_EQ(::chmod(terminal.c_str(), 0660), 0);
+    command = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    ASSERT_EQ(::access(command.front().c_str(), X_OK), 0) << "setpriv (util-linux) is missing";
+  } else {
+    ASSERT_EQ(::chmod(terminal.c_str(), 0), 0);
+  }
+  struct stat info {};
+  ASSERT_EQ(::stat(terminal.c_str(), &info), 0);
+  const group* owner = ::getgrgid(info.st_gid);
+  const std::string groupName = owner != nullptr ? owner->gr_name : std::to_string(info.st_gid);
+
+  command.insert(command.end(), {logvane::testing::kLogvaneCli, "--json", "download", "--gps", "IQCOMPEO",
+                                 "--port", terminal, "--igc", "/tmp"});
+  Process process;
+  ASSERT_TRUE(process.start(command.front(), std::vector<std::string>(command.begin() + 1, command.end()),
+                            Environment({"XDG_CONFIG_HOME=/nonexistent/logvane-test"})));
+  const int code = process.wait();
+  ::close(master);
+  EXPECT_EQ(code, 1) << process.errors();
+  const std::string& errors = process.errors();
+  EXPECT_NE(errors.find("Opening COM port \"" + terminal + "\": Permission denied"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("belongs to the group \"" + groupName + "\""), std::string::npos) << errors;
+  EXPECT_NE(errors.find("sudo usermod -aG " + groupName + " $USER"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("log in again"), std::string::npos) << errors;
+  EXPECT_NE(process.output().find("Permission denied"), std::string::npos) << process.output();
 }
 
 }  // namespace
