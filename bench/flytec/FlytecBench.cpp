@@ -11,16 +11,12 @@
 // The unpaced benchmark shows the receiver's throughput on its own.
 
 #include <benchmark/benchmark.h>
-#include <time.h>
 
-#include <chrono>
 #include <cstdint>
-#include <memory>
-#include <sstream>
 #include <string>
+#include <string_view>
 
-#include "access/AccessManager.h"
-#include "access/MainThreadQueue.h"
+#include "bench/support/TimedDownload.h"
 #include "protocols/flytec/IgcReceiver.h"
 #include "protocols/flytec/Sentences.h"
 #include "protocols/flytec/TrackDownload.h"
@@ -28,7 +24,6 @@
 #include "sim/flytec/FlytecSim.h"
 #include "sim/flytec/SyntheticFlight.h"
 #include "sim/harness/VirtualInstrument.h"
-#include "ui/headless/HeadlessUi.h"
 
 using namespace logvane;
 namespace proto = logvane::protocols::flytec;
@@ -59,12 +54,6 @@ simf::InstrumentConfig Instrument() {
   return c;
 }
 
-double ThreadCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 void BM_PacedLongFlightDownload(benchmark::State& state) {
   const simf::InstrumentConfig config = Instrument();
   const std::size_t lineBytes =
@@ -77,9 +66,6 @@ void BM_PacedLongFlightDownload(benchmark::State& state) {
   double cpu = 0.0;
   std::int32_t points = 0;
   for (auto _ : state) {
-    std::ostringstream errors;
-    ui::headless::HeadlessUi ui(errors);
-    access::MainThreadQueue queue;
     sim::InstrumentOptions line;
     line.baud = simf::kFlytecLineBaud;
     line.recordInput = false;
@@ -88,40 +74,25 @@ void BM_PacedLongFlightDownload(benchmark::State& state) {
       state.SkipWithError("no pseudo-terminal");
       return;
     }
-    access::AccessManager manager(ui, queue.poster());
     double workerCpu = 0.0;
-    manager.dispatchTable().set(access::AccessType::DownloadTrackLog, core::ProtocolType::FlytecIq,
-                                [&workerCpu](access::AccessBlock& block) {
-                                  proto::RunFlytecTrackDownload(block, {});
-                                  // The worker is a thread of its own: its clock
-                                  // started with it.
-                                  workerCpu = ThreadCpuSeconds();
-                                });
-    bool done = false;
-    access::AccessResult result;
-    access::AccessRequest request;
-    request.accessType = access::AccessType::DownloadTrackLog;
-    request.protocolType = core::ProtocolType::FlytecIq;
-    request.portName = device->path();
-    request.completion = [&](access::AccessResult r) {
-      result = std::move(r);
-      done = true;
-    };
-    const auto start = std::chrono::steady_clock::now();
-    if (manager.start(std::move(request)) != 0) {
+    const bench::TimedDownload run = bench::RunTimedDownload(
+        access::AccessType::DownloadTrackLog, core::ProtocolType::FlytecIq, device->path(),
+        [&workerCpu](access::AccessBlock& block) {
+          proto::RunFlytecTrackDownload(block, {});
+          // The worker is a thread of its own: its clock started with it.
+          workerCpu = bench::ThreadCpuSeconds();
+        });
+    if (!run.started) {
       state.SkipWithError("access did not start");
       return;
     }
-    while (!done) queue.waitAndDrain(std::chrono::milliseconds(5));
-    const auto end = std::chrono::steady_clock::now();
-    manager.waitForWorkers(std::chrono::seconds(5));
-    if (result.result != 1) {
+    if (run.result.result != 1) {
       state.SkipWithError("download failed");
       return;
     }
-    wall = std::chrono::duration<double>(end - start).count();
+    wall = run.wallSeconds;
     cpu = workerCpu;
-    points = result.count;
+    points = run.result.count;
     state.SetIterationTime(wall);
   }
   const double overhead = wall - wireSeconds - kPrescribedSeconds;

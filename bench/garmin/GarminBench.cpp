@@ -10,20 +10,17 @@
 // reported the same way. The unpaced run shows the routine's throughput.
 
 #include <benchmark/benchmark.h>
-#include <time.h>
 
-#include <chrono>
+#include <cstdint>
 #include <memory>
-#include <sstream>
+#include <vector>
 
-#include "access/AccessManager.h"
-#include "access/MainThreadQueue.h"
+#include "bench/support/TimedDownload.h"
 #include "protocols/garmin/Routines.h"
 #include "sim/garmin/GarminReceiver.h"
 #include "sim/garmin/GarminSim.h"
 #include "sim/garmin/ReceiverFiles.h"
 #include "sim/harness/VirtualInstrument.h"
-#include "ui/headless/HeadlessUi.h"
 
 using namespace logvane;
 namespace sg = logvane::sim::garmin;
@@ -32,12 +29,6 @@ namespace {
 
 constexpr double kConfigureSeconds = 0.2;  // the port's settling pause
 constexpr std::size_t kAckFrameBytes = 8;
-
-double ThreadCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 sg::ReceiverConfig Receiver(std::size_t points) {
   sg::ReceiverConfig c;
@@ -102,9 +93,6 @@ void RunDownload(benchmark::State& state, std::uint32_t baud) {
   double wall = 0.0;
   double cpu = 0.0;
   for (auto _ : state) {
-    std::ostringstream errors;
-    ui::headless::HeadlessUi ui(errors);
-    access::MainThreadQueue queue;
     sim::InstrumentOptions line;
     line.baud = baud;
     line.recordInput = false;
@@ -114,37 +102,23 @@ void RunDownload(benchmark::State& state, std::uint32_t baud) {
       state.SkipWithError("no pseudo-terminal");
       return;
     }
-    access::AccessManager manager(ui, queue.poster());
     double routineCpu = 0.0;
-    manager.dispatchTable().set(access::AccessType::DownloadTrackLog, core::ProtocolType::GarminSerial,
-                                [&routineCpu](access::AccessBlock& block) {
-                                  const double before = ThreadCpuSeconds();
-                                  protocols::garmin::RunTrackLogDownload(block, {});
-                                  routineCpu = ThreadCpuSeconds() - before;
-                                });
-    bool done = false;
-    access::AccessResult result;
-    access::AccessRequest request;
-    request.accessType = access::AccessType::DownloadTrackLog;
-    request.protocolType = core::ProtocolType::GarminSerial;
-    request.portName = device->path();
-    request.completion = [&](access::AccessResult r) {
-      result = std::move(r);
-      done = true;
-    };
-    const auto start = std::chrono::steady_clock::now();
-    if (manager.start(std::move(request)) != 0) {
+    const bench::TimedDownload run = bench::RunTimedDownload(
+        access::AccessType::DownloadTrackLog, core::ProtocolType::GarminSerial, device->path(),
+        [&routineCpu](access::AccessBlock& block) {
+          const double before = bench::ThreadCpuSeconds();
+          protocols::garmin::RunTrackLogDownload(block, {});
+          routineCpu = bench::ThreadCpuSeconds() - before;
+        });
+    if (!run.started) {
       state.SkipWithError("access did not start");
       return;
     }
-    while (!done) queue.waitAndDrain(std::chrono::milliseconds(5));
-    const auto end = std::chrono::steady_clock::now();
-    manager.waitForWorkers(std::chrono::seconds(5));
-    if (result.result != 0 || result.count != static_cast<std::int32_t>(points)) {
+    if (run.result.result != 0 || run.result.count != static_cast<std::int32_t>(points)) {
       state.SkipWithError("download failed");
       return;
     }
-    wall = std::chrono::duration<double>(end - start).count();
+    wall = run.wallSeconds;
     cpu = routineCpu;
     state.SetIterationTime(wall);
   }
