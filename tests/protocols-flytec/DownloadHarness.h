@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "access/AccessManager.h"
-#include "access/MainThreadQueue.h"
 #include "core/GpsTime.h"
 #include "core/TrackLog.h"
 #include "protocols/flytec/TrackDownload.h"
@@ -22,7 +21,7 @@
 #include "sim/harness/FastClock.h"
 #include "sim/harness/FaultSweepDevice.h"
 #include "sim/harness/VirtualInstrument.h"
-#include "ui/headless/HeadlessUi.h"
+#include "tests/support/PortAccess.h"
 
 namespace flytec_test {
 
@@ -38,26 +37,10 @@ inline sim::flytec::StoredTrack SharedTrack(const std::string& name) {
   return t ? *t : sim::flytec::StoredTrack{};
 }
 
-struct Outcome {
-  bool started = false;
-  bool completed = false;
-  access::AccessResult result;
-  std::vector<std::string> statuses;
-  std::vector<std::string> instrumentTexts;
-  std::vector<ui::Message> messages;
+struct Outcome : logvane::testing::PortAccessOutcome {
   std::vector<std::uint8_t> deviceReceived;  // what the instrument read
-  int portOpens = 0;
-  int portCloses = 0;
-  bool faultTripped = false;
-  std::int64_t bytesPassed = 0;  // written and read by the program
   std::string deviceReceivedText() const {
     return std::string(deviceReceived.begin(), deviceReceived.end());
-  }
-  const core::TrackLog* log() const { return std::any_cast<core::TrackLog>(&result.data); }
-  bool sawStatus(const std::string& text) const {
-    for (const auto& s : statuses)
-      if (s == text) return true;
-    return false;
   }
 };
 
@@ -81,9 +64,6 @@ struct DownloadSetup {
 
 inline Outcome Download(DownloadSetup run) {
   Outcome out;
-  std::ostringstream errors;
-  ui::headless::HeadlessUi ui(errors);
-  access::MainThreadQueue queue;
   int error = 0;
   std::unique_ptr<sim::VirtualInstrument> device;
   if (run.externalPort.empty()) {
@@ -91,39 +71,22 @@ inline Outcome Download(DownloadSetup run) {
                                            &error);
     if (!device) return out;
   }
-  {
-    access::AccessManager manager(ui, queue.poster());
-    manager.setClock(run.clock);
-    auto stats = std::make_shared<sim::FaultSweepStats>();
-    manager.setDeviceFactory(
-        sim::FaultSweepFactory(run.faultMode, run.faultAfter, stats, run.clock.get()));
-    protocols::flytec::RegisterFlytecTrackDownload(manager.dispatchTable(), run.download);
-
-    access::AccessRequest request;
-    request.accessType = access::AccessType::DownloadTrackLog;
-    request.protocolType = core::ProtocolType::FlytecIq;
-    request.portName = device ? device->path() : run.externalPort;
-    request.status = [&](std::string_view text) { out.statuses.emplace_back(text); };
-    request.instrument = [&](std::string_view text) { out.instrumentTexts.emplace_back(text); };
-    request.completion = [&](access::AccessResult r) {
-      out.result = std::move(r);
-      out.completed = true;
+  logvane::testing::PortAccess port;
+  port.request.accessType = access::AccessType::DownloadTrackLog;
+  port.request.protocolType = core::ProtocolType::FlytecIq;
+  port.request.portName = device ? device->path() : run.externalPort;
+  port.registerRoutines = [&run](access::DispatchTable& table) {
+    protocols::flytec::RegisterFlytecTrackDownload(table, run.download);
+  };
+  port.clock = run.clock;
+  port.faultMode = run.faultMode;
+  port.faultAfter = run.faultAfter;
+  port.drainSlice = std::chrono::milliseconds(20);
+  if (run.whileRunning)
+    port.whileRunning = [&run](access::AccessManager& manager, const logvane::testing::PortAccessOutcome& o) {
+      run.whileRunning(manager, static_cast<const Outcome&>(o));
     };
-    out.started = manager.start(std::move(request)) == 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (out.started && !out.completed && std::chrono::steady_clock::now() < deadline) {
-      queue.waitAndDrain(std::chrono::milliseconds(20));
-      if (run.whileRunning) run.whileRunning(manager, out);
-    }
-    manager.waitForWorkers(std::chrono::seconds(10));
-    queue.drain();
-    out.portOpens = stats->opens.load();
-    out.portCloses = stats->closes.load();
-    out.faultTripped = stats->tripped.load();
-    out.bytesPassed = stats->bytesPassed.load();
-  }
-  queue.drain();
-  out.messages = ui.messages();
+  logvane::testing::RunPortAccess(std::move(port), out);
   if (device) {
     out.deviceReceived = device->received();
     device->stop();

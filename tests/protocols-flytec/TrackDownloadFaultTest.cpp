@@ -420,7 +420,7 @@ void Sweep(const simf::InstrumentConfig& config, std::int64_t from, std::int64_t
                    std::to_string(n));
       const Outcome out = runWith(mode, n);
       ASSERT_TRUE(out.completed);
-      ASSERT_TRUE(out.faultTripped);
+      ASSERT_TRUE(out.tripped);
       ASSERT_EQ(out.portOpens, 1);
       ASSERT_EQ(out.portCloses, 1);
       ASSERT_LE(out.messages.size(), 1u);

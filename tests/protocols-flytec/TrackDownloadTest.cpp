@@ -130,7 +130,7 @@ TEST(FlytecDownload, ModelAndVersionChooseLatestTrackOrList) {
 TEST(FlytecDownload, ChosenTracksAreMergedInTimeOrderWithoutABreak) {
   // Track 0 is the latest flight; tracks 2 and 0 are chosen, in both orders.
   for (const std::vector<int>& rows : {std::vector<int>{2, 0}, std::vector<int>{0, 2}}) {
-    SCOPED_TRACE(testing::PrintToString(rows));
+    SCOPED_TRACE(::testing::PrintToString(rows));
     DownloadSetup run;
     run.config = Instrument("COMPEO+", "1.00", {kIqBasic, kCompeoPlus, kCompeoLf});
     std::string title;

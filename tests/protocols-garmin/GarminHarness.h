@@ -6,14 +6,11 @@
 
 #include <chrono>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "access/AccessManager.h"
-#include "access/MainThreadQueue.h"
-#include "core/TrackLog.h"
 #include "core/Waypoint.h"
 #include "protocols/garmin/Routines.h"
 #include "sim/garmin/GarminReceiver.h"
@@ -21,32 +18,16 @@
 #include "sim/harness/FastClock.h"
 #include "sim/harness/FaultSweepDevice.h"
 #include "sim/harness/VirtualInstrument.h"
-#include "ui/headless/HeadlessUi.h"
+#include "tests/support/PortAccess.h"
 
 namespace garmin_test {
 
 using namespace logvane;
 
-struct Outcome {
-  bool started = false;
-  bool completed = false;
-  access::AccessResult result;
-  std::vector<std::string> statuses;
-  std::vector<std::string> instrumentTexts;
-  std::vector<ui::Message> messages;
+struct Outcome : logvane::testing::PortAccessOutcome {
   std::vector<sim::garmin::ReceivedPacket> devicePackets;  // what the receiver got
-  int portOpens = 0;
-  int portCloses = 0;
-  std::int64_t bytesPassed = 0;
-  bool tripped = false;
 
-  const core::TrackLog* log() const { return std::any_cast<core::TrackLog>(&result.data); }
   const core::WaypointList* waypoints() const { return std::any_cast<core::WaypointList>(&result.data); }
-  bool sawStatus(const std::string& text) const {
-    for (const auto& s : statuses)
-      if (s == text) return true;
-    return false;
-  }
   // Commands (packet 10) the receiver got, in order.
   std::vector<int> deviceCommands() const {
     std::vector<int> out;
@@ -80,53 +61,34 @@ struct Exchange {
 
 inline Outcome RunExchange(Exchange run) {
   Outcome out;
-  std::ostringstream printed;
-  ui::headless::HeadlessUi ui(printed);
-  access::MainThreadQueue queue;
   std::unique_ptr<sim::VirtualInstrument> device;
   if (run.externalPort.empty()) {
     if (!run.receiver) run.receiver = std::make_shared<sim::garmin::GarminReceiver>(run.config);
     device = sim::VirtualInstrument::Start(sim::garmin::MakeGarminInstrument(run.receiver), run.line);
     if (!device) return out;
   }
-  auto clock = std::make_shared<sim::FastClock>();
-  {
-    access::AccessManager manager(ui, queue.poster());
-    manager.setClock(clock);
-    auto stats = std::make_shared<sim::FaultSweepStats>();
-    manager.setDeviceFactory(
-        sim::FaultSweepFactory(run.faultMode, run.faultAfter, stats, clock.get(), run.idleFactor));
-    protocols::garmin::RegisterGarminSerial(manager.dispatchTable(), run.options);
-    access::AccessRequest request;
-    request.accessType = run.access;
-    request.protocolType = core::ProtocolType::GarminSerial;
-    request.portName = device ? device->path() : run.externalPort;
-    if (!run.upload.empty()) {
-      request.count = static_cast<std::int32_t>(run.upload.size());
-      request.data = run.upload;
-    }
-    request.status = [&](std::string_view text) { out.statuses.emplace_back(text); };
-    request.instrument = [&](std::string_view text) { out.instrumentTexts.emplace_back(text); };
-    request.completion = [&](access::AccessResult r) {
-      out.result = std::move(r);
-      out.completed = true;
-    };
-    out.started = manager.start(std::move(request)) == 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (out.started && !out.completed && manager.running() &&
-           std::chrono::steady_clock::now() < deadline) {
-      queue.waitAndDrain(std::chrono::milliseconds(10));
-      if (run.whileRunning) run.whileRunning(manager, out);
-    }
-    manager.waitForWorkers(std::chrono::seconds(10));
-    queue.drain();
-    out.portOpens = stats->opens.load();
-    out.portCloses = stats->closes.load();
-    out.bytesPassed = stats->bytesPassed.load();
-    out.tripped = stats->tripped.load();
+  logvane::testing::PortAccess port;
+  port.request.accessType = run.access;
+  port.request.protocolType = core::ProtocolType::GarminSerial;
+  port.request.portName = device ? device->path() : run.externalPort;
+  if (!run.upload.empty()) {
+    port.request.count = static_cast<std::int32_t>(run.upload.size());
+    port.request.data = run.upload;
   }
-  queue.drain();
-  out.messages = ui.messages();
+  port.registerRoutines = [&run](access::DispatchTable& table) {
+    protocols::garmin::RegisterGarminSerial(table, run.options);
+  };
+  port.clock = std::make_shared<sim::FastClock>();
+  port.faultMode = run.faultMode;
+  port.faultAfter = run.faultAfter;
+  port.idleFactor = run.idleFactor;
+  port.drainSlice = std::chrono::milliseconds(10);
+  port.untilIdle = true;
+  if (run.whileRunning)
+    port.whileRunning = [&run](access::AccessManager& manager, const logvane::testing::PortAccessOutcome& o) {
+      run.whileRunning(manager, static_cast<const Outcome&>(o));
+    };
+  logvane::testing::RunPortAccess(std::move(port), out);
   if (device) {
     std::size_t seen = run.receiver->packets().size();
     for (int quiet = 0, tries = 0; run.settle && quiet < 3 && tries < 50; ++tries) {
