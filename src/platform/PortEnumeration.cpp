@@ -84,4 +84,17 @@ std::vector<PortEntry> EnumeratePorts(const PortRoots& roots) {
   return ports;
 }
 
+std::string ByIdPath(const std::string& device, const PortRoots& roots) {
+  const fs::path path(device);
+  if (path.parent_path() != fs::path(roots.dev) || path.filename().empty()) return {};
+  std::error_code ec;
+  const fs::path byId = fs::path(roots.dev) / "serial" / "by-id";
+  for (fs::directory_iterator it(byId, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code e;
+    const fs::path target = fs::read_symlink(it->path(), e);
+    if (!e && target.filename() == path.filename()) return it->path().string();
+  }
+  return {};
+}
+
 }  // namespace logvane::platform

@@ -29,6 +29,11 @@ struct PortRoots {
 // unused legacy ttyS ports have type 0).
 std::vector<PortEntry> EnumeratePorts(const PortRoots& roots = {});
 
+// The stable name of a device of the device tree: the path of the link
+// under /dev/serial/by-id that points at it, or empty when there is none
+// (or the device is named by such a link already).
+std::string ByIdPath(const std::string& device, const PortRoots& roots = {});
+
 // "a2" < "a10": runs of digits compare by value.
 bool NaturalLess(const std::string& a, const std::string& b);
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/PortEnumeration.h"
 #include "shell/DebugCommands.h"
 
 namespace logvane::shell {
@@ -11,7 +12,11 @@ std::string WindowTitle(const ProgramState& state) {
   char version[32];
   std::snprintf(version, sizeof version, "Logvane %d.%02d, ", kProgramVersion / 100,
                 kProgramVersion % 100);
-  std::string title = version + state.settings.text(SettingId::PortName);
+  const std::string& port = state.settings.text(SettingId::PortName);
+  std::string title = version + port;
+  // The stable name of a USB adapter, which stays when it is plugged in
+  // elsewhere and the device number changes.
+  if (const std::string stable = platform::ByIdPath(port); !stable.empty()) title += " (" + stable + ")";
   if (state.competitionMode) title += state.shortTitle ? ", Comp. mode" : ", Competition mode";
   return title;
 }

@@ -88,3 +88,23 @@ TEST(PortEnumeration, NaturalOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// A device reached through a by-id link has that link as its stable name;
+// others, and names outside the device folder, have none.
+TEST(PortEnumeration, ByIdPathNamesTheLinkToTheDevice) {
+  FakeTree tree;
+  tree.byId("usb-FTDI_FT232R_USB_UART_A6008isP-if00-port0", "../../ttyUSB2");
+  tree.byId("usb-Prolific-if00", "/dev/ttyUSB3");
+  const PortRoots roots = tree.roots();
+  EXPECT_EQ(ByIdPath(tree.dev("ttyUSB2"), roots),
+            roots.dev + "/serial/by-id/usb-FTDI_FT232R_USB_UART_A6008isP-if00-port0");
+  EXPECT_EQ(ByIdPath(tree.dev("ttyUSB3"), roots), roots.dev + "/serial/by-id/usb-Prolific-if00");
+  EXPECT_EQ(ByIdPath(tree.dev("ttyUSB0"), roots), "");
+  EXPECT_EQ(ByIdPath(roots.dev + "/serial/by-id/usb-Prolific-if00", roots), "");
+  EXPECT_EQ(ByIdPath("/tmp/ttyUSB2", roots), "");
+  EXPECT_EQ(ByIdPath("", roots), "");
+}
+
+}  // namespace
