@@ -1,7 +1,7 @@
 // The track view window under Qt's offscreen platform: "&Show track" opens
 // one modeless, resizable window over a real flight; its picture puts the
 // line where the projection says; showing again replaces the window; the
-// list's selection is highlighted; the wheel zooms.
+// list's selection is highlighted; the wheel zooms and dragging pans.
 
 #include "ui/qt/QtUi.h"
 
@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QTest>
 #include <QWheelEvent>
 #include <cmath>
@@ -207,8 +208,27 @@ TEST_F(QtTrackViewTest, SelectionHighlightAndWheelZoom) {
                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(window, &wheel);
   EXPECT_NEAR(window->look().zoom.factor, 1.5625, 1e-9);
+  // Dragging pans: right and up by the pointer's way.
+  const shell::ViewZoom before = window->look().zoom;
+  QTest::mousePress(window, Qt::LeftButton, {}, QPoint(100, 100));
+  QMouseEvent move(QEvent::MouseMove, QPointF(130, 90), window->mapToGlobal(QPointF(130, 90)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window, &move);
+  QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(130, 90));
+  EXPECT_DOUBLE_EQ(window->look().zoom.panX, before.panX + 30);
+  EXPECT_DOUBLE_EQ(window->look().zoom.panY, before.panY + 10);
   // P shows the altitude strip below the map.
   QTest::keyClick(window, Qt::Key_P);
   EXPECT_TRUE(window->look().profile);
   EXPECT_GT(count(ui::qt::InkColour(shell::Ink::Profile)), 100);
+  // The context menu holds the same choices: the strip off again, and the
+  // whole track back.
+  const QList<QAction*> menu = window->actions();
+  ASSERT_EQ(menu.size(), 2);
+  EXPECT_TRUE(menu[0]->isChecked());
+  menu[0]->trigger();
+  EXPECT_FALSE(window->look().profile);
+  menu[1]->trigger();
+  EXPECT_DOUBLE_EQ(window->look().zoom.factor, 1.0);
+  EXPECT_EQ(count(ui::qt::InkColour(shell::Ink::Profile)), 0);
 }

@@ -1,5 +1,6 @@
 #include "ui/qt/TrackViewWidget.h"
 
+#include <QAction>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -38,10 +39,29 @@ TrackViewWidget::TrackViewWidget(std::shared_ptr<shell::TrackView> view, QSize s
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
   resize(size);
+  // The same choices as the keys, on the right mouse button.
+  setContextMenuPolicy(Qt::ActionsContextMenu);
+  auto* profile = new QAction(QStringLiteral("Altitude profile\tP"), this);
+  profile->setCheckable(true);
+  connect(profile, &QAction::triggered, this, [this](bool on) {
+    look_.profile = on;
+    dirty_ = true;
+    update();
+  });
+  auto* whole = new QAction(QStringLiteral("Whole track\t0"), this);
+  connect(whole, &QAction::triggered, this, [this] {
+    look_.zoom = {};
+    dirty_ = true;
+    update();
+  });
+  addAction(profile);
+  addAction(whole);
+  profileAction_ = profile;
 }
 
 void TrackViewWidget::setLook(const shell::TrackViewLook& look) {
   look_ = look;
+  profileAction_->setChecked(look_.profile);
   dirty_ = true;
   update();
 }
@@ -100,6 +120,7 @@ void TrackViewWidget::mouseReleaseEvent(QMouseEvent*) { dragging_ = false; }
 void TrackViewWidget::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_P) {
     look_.profile = !look_.profile;
+    profileAction_->setChecked(look_.profile);
   } else if (event->key() == Qt::Key_0 || event->key() == Qt::Key_Home) {
     look_.zoom = {};
   } else {

@@ -2,9 +2,10 @@
 // The track view window: a resizable, modeless top-level window that puts
 // the track view's picture on the screen, redrawn for every size. The wheel
 // zooms about the pointer, dragging pans, P toggles the altitude strip,
-// 0 returns to the whole track. What is drawn where is the view's own
+// 0 returns to the whole track (both also on the context menu). What is drawn where is the view's own
 // (shell/TrackView.h); this window only gives the inks their colours.
 
+#include <QAction>
 #include <QImage>
 #include <QPoint>
 #include <QWidget>
@@ -50,6 +51,7 @@ class TrackViewWidget final : public QWidget {
   shell::TrackViewLook look_;
   shell::Picture picture_;
   bool dirty_ = true;
+  QAction* profileAction_ = nullptr;
   bool dragging_ = false;
   QPoint dragFrom_;
 };
