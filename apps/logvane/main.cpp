@@ -3,6 +3,9 @@
 // headless: message boxes go to standard error and take their default
 // button.
 
+#include <unistd.h>
+
+#include <chrono>
 #include <csignal>
 #include <iostream>
 #include <string>
@@ -16,6 +19,10 @@ namespace {
 
 class HeadlessFrontEnd final : public logvane::shell::FrontEnd {
  public:
+  HeadlessFrontEnd() {
+    // Someone watching the terminal sees the run's progress every few seconds.
+    if (::isatty(STDERR_FILENO) == 1) ui_.echoStatus("logvane: ", std::chrono::seconds(3));
+  }
   logvane::ui::Ui& ui() override { return ui_; }
   logvane::ui::Ui& headlessUi() override { return ui_; }
   bool hasWindow() const override { return false; }

@@ -1,6 +1,10 @@
 #include "cli/DownloadCommands.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <iostream>
 #include <cctype>
 #include <charconv>
 #include <optional>
@@ -116,6 +120,9 @@ int RunDownload(const std::vector<std::string>& args, const CliOptions& options,
     return ReportUsage(options, out, err, kCommand);
   }
   ui::headless::HeadlessUi ui(err);
+  // Someone watching the terminal sees the download's progress every few
+  // seconds; a script reading a pipe or file gets only the messages.
+  if (&err == &std::cerr && ::isatty(STDERR_FILENO) == 1) ui.echoStatus("logvane-cli: ", std::chrono::seconds(3));
   shell::BatchOutcome outcome;
   const int code = shell::RunBatch(ui, parsed.job, 0, {}, shell::SettingsLocation::Standard(), &outcome);
   if (code != 0 || outcome.savedPath.empty()) {

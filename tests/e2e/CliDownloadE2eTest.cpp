@@ -6,6 +6,9 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -104,6 +107,58 @@ TEST_F(CliDownloadE2e, WritesTheBatchRunsFileAndNamesItInJson) {
   ASSERT_EQ(again.code, 0) << again.errors;
   EXPECT_NE(again.output.find("-02.igc\n"), std::string::npos) << again.output;
   EXPECT_EQ(ReadAll(again.output.substr(0, again.output.size() - 1)), text);
+}
+
+// With standard error on a terminal the download's status texts show there
+// (the first at once, then at most one every few seconds); on a pipe only
+// the messages do, as the test above sees.
+TEST_F(CliDownloadE2e, ProgressLinesGoToATerminalOnly) {
+  std::filesystem::create_directories(folder.file("cli"));
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const std::string terminal = ::ptsname(master);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, terminal.c_str(), O_RDWR | O_NOCTTY, 0);
+  std::vector<std::string> args = {logvane::testing::kLogvaneCli, "download", "--gps", "IQCOMPEO", "--port", pty,
+                                   "--igc", folder.file("cli")};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env = Environment({"XDG_CONFIG_HOME=" + folder.file("config")});
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = -1;
+  ASSERT_EQ(::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  // Read the terminal until the program has ended and nothing more comes.
+  std::string shown;
+  int status = 0;
+  bool ended = false;
+  for (int idle = 0; idle < 20;) {
+    pollfd entry{master, POLLIN, 0};
+    if (::poll(&entry, 1, 100) > 0 && (entry.revents & POLLIN) != 0) {
+      char buffer[1024];
+      const ssize_t n = ::read(master, buffer, sizeof buffer);
+      if (n > 0) shown.append(buffer, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (!ended) ended = ::waitpid(pid, &status, WNOHANG) == pid;
+    if (ended) ++idle;
+  }
+  ::close(master);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << shown;
+  EXPECT_NE(shown.find("logvane-cli: Requesting product information"), std::string::npos) << shown;
+
+  const Finished piped = run(logvane::testing::kLogvaneCli,
+                             {"download", "--gps", "IQCOMPEO", "--port", pty, "--igc", folder.file("cli")});
+  EXPECT_EQ(piped.code, 0) << piped.errors;
+  EXPECT_EQ(piped.errors, "");
 }
 
 // A download that fails ends with 1 and the message in the JSON error;

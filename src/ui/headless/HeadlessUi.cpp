@@ -37,6 +37,19 @@ Answer HeadlessUi::showMessage(const Message& message) {
 void HeadlessUi::setStatusText(std::string_view text) {
   std::lock_guard lock(mutex_);
   status_.assign(text);
+  if (!echoInterval_ || text.empty()) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (lastEcho_ && now - *lastEcho_ < *echoInterval_) return;
+  lastEcho_ = now;
+  errors_ << echoPrefix_ << text << '\n';
+  errors_.flush();
+}
+
+void HeadlessUi::echoStatus(std::string prefix, std::chrono::milliseconds interval) {
+  std::lock_guard lock(mutex_);
+  echoPrefix_ = std::move(prefix);
+  echoInterval_ = interval;
+  lastEcho_.reset();
 }
 
 void HeadlessUi::setInstrumentText(std::string_view text) {

@@ -7,6 +7,7 @@
 // The rest of the window (title, check marks, the list, the clipboard) is
 // kept in memory where tests can read it.
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -81,6 +82,11 @@ class HeadlessUi : public Ui {
   // The titles of the dialogs that were opened, in order.
   std::vector<std::string> dialogs() const;
 
+  // For a person at a terminal: each status text is also printed on the
+  // errors stream after prefix, at most one line per interval (the first
+  // at once), so that a long download shows it is alive.
+  void echoStatus(std::string prefix, std::chrono::milliseconds interval);
+
   void setResponder(Responder responder);
   void setFileResponder(FileResponder responder);
   void setFormResponder(FormResponder responder);
@@ -112,6 +118,9 @@ class HeadlessUi : public Ui {
   FormResponder formResponder_;
   std::vector<Message> messages_;
   std::string status_;
+  std::optional<std::chrono::milliseconds> echoInterval_;
+  std::string echoPrefix_;
+  std::optional<std::chrono::steady_clock::time_point> lastEcho_;
   std::string instrument_;
   std::string title_;
   std::map<int, bool> checks_;
