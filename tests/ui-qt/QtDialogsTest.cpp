@@ -33,6 +33,7 @@
 #include "shell/Shell.h"
 #include "shell/IgcDialogs.h"
 #include "shell/TrackDialogs.h"
+#include "tests/ui-qt/NextModal.h"
 #include "ui/qt/Dialogs.h"
 #include "ui/qt/QtUi.h"
 
@@ -40,19 +41,7 @@ using namespace logvane;
 
 namespace {
 
-// Runs check on the next modal dialog that opens, from the event loop.
-void OnNextModal(std::function<void(QWidget&)> check) {
-  auto* timer = new QTimer(QApplication::instance());  // owned by the application
-  timer->setInterval(5);
-  QObject::connect(timer, &QTimer::timeout, timer, [timer, check = std::move(check)] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr) return;
-    timer->stop();
-    timer->deleteLater();
-    check(*modal);
-  });
-  timer->start();
-}
+using qt_test::OnNextModal;
 
 // A widget the skin must have; without it the test cannot go on.
 template <class W>

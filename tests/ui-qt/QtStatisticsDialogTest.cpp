@@ -21,6 +21,7 @@
 #include "analysis/FlightStatisticsForm.h"
 #include "analysis/SyntheticTrack.h"
 #include "shell/AnalysisDialogs.h"
+#include "tests/ui-qt/NextModal.h"
 #include "ui/qt/Barogram.h"
 #include "ui/qt/Dialogs.h"
 #include "ui/qt/QtUi.h"
@@ -31,19 +32,7 @@ using namespace logvane;
 
 namespace {
 
-// Runs check on the next modal dialog that opens, from the event loop.
-void OnNextModal(std::function<void(QWidget&)> check) {
-  auto* timer = new QTimer(QApplication::instance());  // owned by the application
-  timer->setInterval(5);
-  QObject::connect(timer, &QTimer::timeout, timer, [timer, check = std::move(check)] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr) return;
-    timer->stop();
-    timer->deleteLater();
-    check(*modal);
-  });
-  timer->start();
-}
+using qt_test::OnNextModal;
 
 template <class W>
 W& Child(QWidget& dialog, const char* name) {

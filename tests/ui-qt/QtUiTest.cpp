@@ -27,6 +27,7 @@
 #include "access/AccessManager.h"
 #include "shell/Shell.h"
 #include "sim/harness/PseudoTerminal.h"
+#include "tests/ui-qt/NextModal.h"
 
 using namespace logvane;
 namespace cmd = logvane::shell::cmd;
@@ -58,19 +59,7 @@ std::string Artefact(const std::string& name) {
   return (folder / name).string();
 }
 
-// Runs check on the next modal dialog that opens, from the event loop.
-void OnNextModal(std::function<void(QWidget&)> check) {
-  auto* timer = new QTimer(QApplication::instance());  // owned by the application
-  timer->setInterval(5);
-  QObject::connect(timer, &QTimer::timeout, timer, [timer, check = std::move(check)] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr) return;
-    timer->stop();
-    timer->deleteLater();
-    check(*modal);
-  });
-  timer->start();
-}
+using qt_test::OnNextModal;
 
 // Counts the cells the list asks for.
 class CountingCells : public ui::CellTextSource {

@@ -22,6 +22,7 @@
 #include "shell/Shell.h"
 #include "sim/flytec/FlytecSim.h"
 #include "sim/harness/FastClock.h"
+#include "tests/ui-qt/NextModal.h"
 #include "ui/qt/Dialogs.h"
 #include "ui/qt/QtUi.h"
 
@@ -65,18 +66,12 @@ TEST(QtWindowDownload, TrackChosenInTheDialogReachesTheList) {
 
     std::string title;
     int rows = 0;
-    auto* timer = new QTimer(QApplication::instance());  // owned by the application
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, &title, &rows] {
-      QWidget* dialog = QApplication::activeModalWidget();
-      if (dialog == nullptr) return;
-      timer->stop();
-      timer->deleteLater();
-      title = dialog->windowTitle().toStdString();
-      auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("1320"));
-      auto* ok = dialog->findChild<QPushButton*>(ui::qt::kOkButtonName);
+    qt_test::OnNextModal([&title, &rows](QWidget& dialog) {
+      title = dialog.windowTitle().toStdString();
+      auto* list = dialog.findChild<QTreeWidget*>(QStringLiteral("1320"));
+      auto* ok = dialog.findChild<QPushButton*>(ui::qt::kOkButtonName);
       if (list == nullptr || ok == nullptr) {
-        dialog->close();
+        dialog.close();
         return;
       }
       rows = list->topLevelItemCount();
@@ -84,7 +79,6 @@ TEST(QtWindowDownload, TrackChosenInTheDialogReachesTheList) {
       if (rows > 1) list->topLevelItem(1)->setSelected(true);
       ok->click();
     });
-    timer->start();
 
     ui.window().action(shell::cmd::kReadFlytec)->trigger();
     EXPECT_TRUE(shell.state().busy);
