@@ -19,6 +19,15 @@ namespace logvane::analysis {
 // The "downloaded" time of a record whose log did not come from an instrument.
 inline constexpr core::GpsTime kNoDownloadTime = 0xFFFFFFFFu;
 
+// The optimised courses of a finished computation, as positions of the
+// analysed track: the five points of the greatest free distance, and the
+// three corners of the FAI triangle (else the flat one) when one closed.
+struct OptimisedCourse {
+  std::vector<core::TrackPoint> freeDistance;
+  std::vector<core::TrackPoint> triangle;
+  bool empty() const { return freeDistance.empty(); }
+};
+
 struct FlightStatistics {
   std::vector<core::TrackPoint> points;  // the positions analysed, in time order
   bool done = false;  // the optimiser's searches have all ended

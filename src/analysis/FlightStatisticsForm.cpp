@@ -113,6 +113,21 @@ Barogram FlightStatisticsForm::barogram() const {
   return b;
 }
 
+OptimisedCourse FlightStatisticsForm::course() const {
+  OptimisedCourse course;
+  std::lock_guard lock(mutex_);
+  if (!shown_.done || record_.points.empty()) return course;
+  const DistanceResults& d = record_.distances;
+  for (const std::int32_t index : d.free5.indexes) course.freeDistance.push_back(record_.points[index]);
+  const Triangle& triangle = d.faiTriangle.result > 0.0 ? d.faiTriangle : d.flatTriangle;
+  if (triangle.result > 0.0) {
+    for (std::size_t corner = 1; corner <= 3; ++corner) {
+      course.triangle.push_back(record_.points[triangle.indexes[corner]]);
+    }
+  }
+  return course;
+}
+
 void FlightStatisticsForm::halt() {
   stop_ = true;
   std::lock_guard lock(mutex_);

@@ -94,6 +94,8 @@ class FlightStatisticsForm final : public ui::Form {
   const FlightStatistics& record() const { return record_; }
   StatisticsSnapshot snapshot() const;
   Barogram barogram() const;
+  // Empty until the distances are done.
+  OptimisedCourse course() const;
 
   // "&Log description (max. 8000 chars.):"
   std::string description;

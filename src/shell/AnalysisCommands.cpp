@@ -52,6 +52,7 @@ void AnalysisCommands::flightStatistics() {
   form.start(context_.ui());
   context_.ui().runFlightStatistics(form);
   form.exit();
+  if (analysis::OptimisedCourse course = form.course(); !course.empty()) state.optimisedCourse = std::move(course);
 }
 
 void AnalysisCommands::runTestFile() {

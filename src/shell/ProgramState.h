@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "analysis/FlightStatistics.h"
 #include "cmdline/BatchJob.h"
 #include "core/TrackLog.h"
 #include "core/Waypoint.h"
@@ -48,6 +49,9 @@ struct ProgramState {
   int windowHeight = 310;  // dialog units
   bool shortTitle = false;
   bool competitionMode = false;
+  // The courses the last flight statistics found; the track view draws
+  // them over a selection that still holds their positions.
+  analysis::OptimisedCourse optimisedCourse;
   // The job of the command line; its presence makes this a batch run,
   // which never saves the settings.
   std::optional<cmdline::BatchJob> batchJob;

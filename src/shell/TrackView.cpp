@@ -224,9 +224,16 @@ void TrackView::setSelectedRows(std::span<const std::int32_t> rows) {
 }
 
 void TrackView::setCourse(std::span<const core::SemicirclePosition> turnPoints, bool closed) {
-  course_.clear();
-  for (const core::SemicirclePosition& p : turnPoints) course_.push_back(project(p));
-  courseClosed_ = closed;
+  courses_.clear();
+  addCourse(turnPoints, closed);
+}
+
+void TrackView::addCourse(std::span<const core::SemicirclePosition> turnPoints, bool closed) {
+  if (turnPoints.empty()) return;
+  Course course;
+  for (const core::SemicirclePosition& p : turnPoints) course.turnPoints.push_back(project(p));
+  course.closed = closed;
+  courses_.push_back(std::move(course));
 }
 
 void TrackView::render(const TrackViewLook& look, Picture& picture) const {
@@ -274,16 +281,17 @@ void TrackView::drawMap(const PictureTransform& transform, int yBase, int mapHei
       DrawSegment(picture, x, y - 1, x, y + 2, Ink::Selection, yBase, mapHeight);
     }
   }
-  if (!course_.empty()) {
-    const std::size_t legs = courseClosed_ ? course_.size() : course_.size() - 1;
-    for (std::size_t i = 0; i < course_.size(); ++i) {
+  for (const Course& c : courses_) {
+    const std::vector<core::PlanePoint>& turns = c.turnPoints;
+    const std::size_t legs = c.closed ? turns.size() : turns.size() - 1;
+    for (std::size_t i = 0; i < turns.size(); ++i) {
       std::int64_t x = 0;
       std::int64_t y = 0;
-      if (!pixel(course_[i], x, y)) continue;
+      if (!pixel(turns[i], x, y)) continue;
       if (i < legs) {
         std::int64_t x1 = 0;
         std::int64_t y1 = 0;
-        if (pixel(course_[(i + 1) % course_.size()], x1, y1)) {
+        if (pixel(turns[(i + 1) % turns.size()], x1, y1)) {
           DrawSegment(picture, x, y, x1, y1, Ink::Course, yBase, mapHeight);
         }
       }

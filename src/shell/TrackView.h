@@ -121,9 +121,17 @@ class TrackView {
   void setSelectedRows(std::span<const std::int32_t> rows);
   std::span<const std::uint8_t> selected() const { return selected_; }
 
-  // The optimised course: turn points in flight order, joined by legs;
-  // closed joins the last to the first (a triangle). Empty: none.
+  // An optimised course: turn points in flight order, joined by legs;
+  // closed joins the last to the first (a triangle).
+  struct Course {
+    std::vector<core::PlanePoint> turnPoints;
+    bool closed = false;
+  };
+  // The one course drawn (empty: none).
   void setCourse(std::span<const core::SemicirclePosition> turnPoints, bool closed);
+  // One more course drawn beside those set before.
+  void addCourse(std::span<const core::SemicirclePosition> turnPoints, bool closed);
+  std::span<const Course> courses() const { return courses_; }
 
   // Draws the whole picture for its size.
   void render(const TrackViewLook& look, Picture& picture) const;
@@ -138,8 +146,7 @@ class TrackView {
   std::vector<std::int32_t> trackIndices_;
   std::vector<std::uint8_t> selected_;
   bool anySelected_ = false;
-  std::vector<core::PlanePoint> course_;
-  bool courseClosed_ = false;
+  std::vector<Course> courses_;
   PlaneBox box_;
 };
 

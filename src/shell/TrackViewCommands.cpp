@@ -1,5 +1,7 @@
 #include "shell/TrackViewCommands.h"
 
+#include <algorithm>
+#include <span>
 #include <utility>
 
 #include "core/TrackParts.h"
@@ -31,6 +33,22 @@ std::vector<std::int32_t> RowsOfCollected(std::span<const core::TrackPoint> log,
   return rows;
 }
 
+// Draws a course of the flight statistics when every one of its turn points
+// is still among the points shown (same time and place): a log changed or
+// replaced since, or another selection, shows no stale course.
+void AddCourseIfShown(TrackView& view, std::span<const core::TrackPoint> shown,
+                      std::span<const core::TrackPoint> turnPoints, bool closed) {
+  std::vector<core::SemicirclePosition> positions;
+  for (const core::TrackPoint& turn : turnPoints) {
+    const bool found = std::any_of(shown.begin(), shown.end(), [&turn](const core::TrackPoint& p) {
+      return p.time == turn.time && p.latitude == turn.latitude && p.longitude == turn.longitude;
+    });
+    if (!found) return;
+    positions.push_back({turn.latitude, turn.longitude});
+  }
+  view.addCourse(positions, closed);
+}
+
 }  // namespace
 
 std::shared_ptr<TrackView> BuildSelectedTrackView(CommandContext& context) {
@@ -54,7 +72,11 @@ std::shared_ptr<TrackView> BuildSelectedTrackView(CommandContext& context) {
   }
   collected.points.resize(static_cast<std::size_t>(collected.result));
   std::vector<std::int32_t> collectedRows = RowsOfCollected(log, collected.points);
-  return std::make_shared<TrackView>(collected.points, std::move(collectedRows));
+  auto view = std::make_shared<TrackView>(collected.points, std::move(collectedRows));
+  const analysis::OptimisedCourse& course = context.state().optimisedCourse;
+  AddCourseIfShown(*view, collected.points, course.freeDistance, false);
+  AddCourseIfShown(*view, collected.points, course.triangle, true);
+  return view;
 }
 
 std::vector<std::int32_t> SelectedTrackRows(Shell& shell) {

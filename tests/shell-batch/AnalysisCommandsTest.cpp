@@ -12,6 +12,7 @@
 #include "analysis/FlightStatisticsForm.h"
 #include "shell/AnalysisDialogs.h"
 #include "shell/ProgramCommands.h"
+#include "shell/TrackView.h"
 
 using namespace logvane;
 using shell::SettingId;
@@ -163,3 +164,34 @@ TEST_F(AnalysisCommandsTest, StatisticsRefusals) {
 }
 
 }  // namespace
+
+// The courses the statistics found are drawn by the next track view of a
+// selection that holds them, and by none once the log has changed.
+TEST_F(AnalysisCommandsTest, TrackViewDrawsTheCoursesOfTheStatistics) {
+  runTest("analyze\n6000,0,60\n3000,5000,60\n0,0,60\n");
+  showAndSelectAll(ViewMode::TrackLog);
+  shell.dispatch(cmd::kSaveLogKml);
+  ASSERT_EQ(ui.dialogs().back(), "Flight statistics");
+  const analysis::OptimisedCourse& course = shell.state().optimisedCourse;
+  ASSERT_EQ(course.freeDistance.size(), 5u);
+  ASSERT_EQ(course.triangle.size(), 3u);
+
+  showAndSelectAll(ViewMode::TrackLog);
+  shell.dispatch(cmd::kShowTrack);
+  std::shared_ptr<shell::TrackView> view = ui.trackView();
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->courses().size(), 2u);
+  EXPECT_FALSE(view->courses()[0].closed);
+  EXPECT_TRUE(view->courses()[1].closed);
+  const core::PlanePoint corner = view->project({course.triangle[0].latitude, course.triangle[0].longitude});
+  EXPECT_DOUBLE_EQ(view->courses()[1].turnPoints[0].x, corner.x);
+  EXPECT_DOUBLE_EQ(view->courses()[1].turnPoints[0].y, corner.y);
+
+  // Another flight: its points are not those of the courses.
+  runTest("analyze\n4000,1000,60\n0,0,60\n");
+  showAndSelectAll(ViewMode::TrackLog);
+  shell.dispatch(cmd::kShowTrack);
+  view = ui.trackView();
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->courses().empty());
+}
