@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -97,10 +96,11 @@ TEST_F(CliDownloadE2e, WritesTheBatchRunsFileAndNamesItInJson) {
   std::size_t fixes = 0;
   for (std::size_t at = 0; (at = text.find("\nB", at)) != std::string::npos; ++at) ++fixes;
   ASSERT_GT(fixes, 0u);
-  EXPECT_TRUE(std::regex_search(cli.output, std::regex("^\\{\"file\":\"" + cliFile + "\",\"gps\":\"IQCOMPEO\","
-                                                      "\"instrument\":\"[^\"]+\",\"fixes\":" +
-                                                      std::to_string(fixes) + "\\}\\n$")))
-      << cli.output;
+  const std::string head = "{\"file\":\"" + cliFile + "\",\"gps\":\"IQCOMPEO\",\"instrument\":\"";
+  const std::string tail = "\",\"fixes\":" + std::to_string(fixes) + "}\n";
+  EXPECT_EQ(cli.output.rfind(head, 0), 0u) << cli.output;
+  ASSERT_GT(cli.output.size(), head.size() + tail.size()) << cli.output;  // an instrument is named
+  EXPECT_EQ(cli.output.substr(cli.output.size() - tail.size()), tail) << cli.output;
 
   // Run again, it takes the next flight number, as the batch run does.
   const Finished again = run(logvane::testing::kLogvaneCli, {"download", "--gps", "IQCOMPEO", "--port", pty, "--igc", cliDir});

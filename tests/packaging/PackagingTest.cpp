@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -95,7 +94,12 @@ TEST(Install, PutsEveryFileUnderThePrefixAndTheToolsAcceptThem) {
     const CommandRun rendered = Shell("MANWIDTH=80 MAN_KEEP_FORMATTING=0 man -E UTF-8 -l " + Quote(path) + " | col -bx");
     EXPECT_EQ(rendered.code, 0) << rendered.output;
     EXPECT_NE(rendered.output.find("NAME"), std::string::npos) << rendered.output;
-    EXPECT_TRUE(std::regex_search(rendered.output, std::regex("NAME\n +" + page + " +- +[a-zA-Z]"))) << rendered.output;
+    // The formatter justifies lines: blanks are compared as one.
+    std::string words;
+    for (char c : rendered.output) {
+      if (c != ' ' || words.empty() || words.back() != ' ') words += c;
+    }
+    EXPECT_NE(words.find("NAME\n " + page + " - "), std::string::npos) << rendered.output;
     EXPECT_NE(rendered.output.find("SYNOPSIS\n       " + page), std::string::npos) << rendered.output;
     EXPECT_NE(rendered.output.find("DESCRIPTION"), std::string::npos) << rendered.output;
   }
