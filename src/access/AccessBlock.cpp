@@ -76,8 +76,14 @@ void AccessBlock::reportInstrument(std::string_view text) {
   deliver([callback = services_.instrument, text = std::string(text)] { callback(text); });
 }
 
+void AccessBlock::reportProgress(const std::optional<ui::Progress>& progress) {
+  if (!services_.progress) return;
+  deliver([callback = services_.progress, progress] { callback(progress); });
+}
+
 void AccessBlock::complete(std::int32_t result, std::int32_t extra, std::int32_t kind) {
   if (completed_.exchange(true)) return;
+  reportProgress(std::nullopt);
   if (!services_.completion) return;
   AccessResult r;
   r.result = result;

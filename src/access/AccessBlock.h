@@ -66,6 +66,7 @@ struct AccessServices {
   std::shared_ptr<platform::Clock> clock;  // empty: the system clock
   TextCallback status;
   TextCallback instrument;
+  ProgressCallback progress;      // may be empty
   CompletionCallback completion;  // may be empty
 };
 
@@ -140,6 +141,9 @@ class AccessBlock {
   // The status line and the instrument line (posted to the main thread).
   void reportStatus(std::string_view text);
   void reportInstrument(std::string_view text);
+  // The progress bar: the same numbers the status texts are made of;
+  // nothing ends it (the completion and the abort do so).
+  void reportProgress(const std::optional<ui::Progress>& progress);
   // The routine's message boxes.
   ui::MessageBoxes& messages() { return messages_; }
   // The program's trace.
@@ -147,8 +151,8 @@ class AccessBlock {
   platform::Clock& clock();
   std::uint32_t tickMs() { return clock().tickMs(); }
 
-  // Hands the result to the completion receiver, once (later calls are
-  // ignored). On success (result >= 0) the data and count pass to the
+  // Ends the progress and hands the result to the completion receiver,
+  // once (later calls are ignored). On success (result >= 0) the data and count pass to the
   // receiver and the block's data field is cleared; on failure no data,
   // count 0 and extra 0 are passed.
   void complete(std::int32_t result, std::int32_t extra = 0, std::int32_t kind = 0);

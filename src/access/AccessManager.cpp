@@ -124,6 +124,7 @@ int AccessManager::start(AccessRequest request) {
     services.clock = clock_;
     services.status = std::move(request.status);
     services.instrument = std::move(request.instrument);
+    services.progress = std::move(request.progress);
     services.completion = std::move(request.completion);
     block = std::make_shared<AccessBlock>(std::move(services));
     workers_.reserve(workers_.size() + 1);
@@ -196,6 +197,7 @@ int AccessManager::abort() {
   }
   // Posted like the routine's own texts, so it shows after those.
   shared_->current->reportStatus("Transfer aborted");
+  shared_->current->reportProgress(std::nullopt);
   if (shared_->current->protocolType != ProtocolType::GarminUsb) lineMayBeBusy_ = true;
   const bool abandoned = stopCurrent();
   lock.unlock();

@@ -40,6 +40,7 @@ struct AccessRequest {
   std::uint32_t requestedBaudRate = 0;  // 0 = the protocol's default
   TextCallback status;
   TextCallback instrument;
+  ProgressCallback progress;      // may be empty
   CompletionCallback completion;  // may be empty (erase, write pilot data)
   AccessData data;                // passes to the access on a successful start
   std::int32_t count = 0;

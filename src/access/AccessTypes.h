@@ -6,9 +6,11 @@
 #include <any>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "core/ProtocolType.h"
+#include "ui/Ui.h"
 
 namespace logvane::access {
 
@@ -46,6 +48,10 @@ struct AccessResult {
 
 // Status line and instrument line texts.
 using TextCallback = std::function<void(std::string_view text)>;
+
+// How far the routine has come; nothing once the access has ended
+// (completed or aborted).
+using ProgressCallback = std::function<void(const std::optional<ui::Progress>& progress)>;
 
 // The completion receiver. Runs on the main thread, so it may install the
 // data into the program's state.

@@ -154,6 +154,7 @@ void Shell::refreshCheckMarks() {
 int Shell::startAccess(access::AccessRequest request) {
   if (!request.status) request.status = statusLine();
   if (!request.instrument) request.instrument = instrumentLine();
+  if (!request.progress) request.progress = progressBar();
   if (access_.start(std::move(request)) != 0) return -1;
   state_.busy = true;
   return 0;
@@ -167,6 +168,16 @@ access::TextCallback Shell::statusLineClearingBusy() {
   return [this](std::string_view text) {
     ui_.setStatusText(text);
     state_.busy = false;
+  };
+}
+
+access::ProgressCallback Shell::progressBar() {
+  return [this](const std::optional<ui::Progress>& progress) {
+    if (progress) {
+      ui_.showProgress(*progress);
+    } else {
+      ui_.clearProgress();
+    }
   };
 }
 

@@ -70,15 +70,16 @@ class Shell {
   void utmClicked(bool checked);
 
   // Starts a device access as a command does: 0 with the busy flag set, or
-  // -1 after the access layer reported why. Missing status and instrument
-  // callbacks are the main window's lines.
+  // -1 after the access layer reported why. Missing status, instrument and
+  // progress callbacks are the main window's lines and bar.
   int startAccess(access::AccessRequest request);
   // The main window's callbacks for an access: the status line, the status
   // line that also clears the busy flag (accesses without a completion
-  // receiver), the instrument line.
+  // receiver), the instrument line, the progress bar.
   access::TextCallback statusLine();
   access::TextCallback statusLineClearingBusy();
   access::TextCallback instrumentLine();
+  access::ProgressCallback progressBar();
 
   void updateTitle();
   // The three list-size commands; refused while busy ("Set list size").

@@ -7,6 +7,7 @@
 // `Ui` is composed of small interfaces; a piece of the program that needs
 // only one of them takes only that one (most take `MessageBoxes&`).
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -61,12 +62,24 @@ class MessageBoxes {
   virtual Answer showMessage(const Message& message) = 0;
 };
 
-// The main window's two progress lines.
+// How far a download or upload has come: records done of the total (0 =
+// total unknown) and the routine's own estimate of the seconds still to go
+// (-1 = none).
+struct Progress {
+  std::int32_t done = 0;
+  std::int32_t total = 0;
+  std::int32_t remainingSeconds = -1;
+};
+
+// The main window's two progress lines and its progress bar. Without a
+// window the bar is nothing: the status texts tell the same.
 class StatusLines {
  public:
   virtual ~StatusLines() = default;
   virtual void setStatusText(std::string_view text) = 0;
   virtual void setInstrumentText(std::string_view text) = 0;
+  virtual void showProgress(const Progress& /*progress*/) {}
+  virtual void clearProgress() {}
 };
 
 // The main window itself: its title, the check marks of the menu's toggle

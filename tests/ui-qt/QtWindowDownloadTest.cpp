@@ -8,10 +8,12 @@
 #include <stdlib.h>
 
 #include <QApplication>
+#include <QProgressBar>
 #include <QTreeWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +39,8 @@ std::string ReadShared(const std::string& name) {
 
 constexpr char kLatest[] = "goigc_0237_brauniger-iq-basic.igc";
 constexpr char kOlder[] = "vali3_brauniger-compeo_fail-sample_TAMPERED.igc";
+// About 500 fixes: seconds at the instrument's line speed.
+constexpr char kPaced[] = "goigc_0237_brauniger-iq-basic.igc";
 
 }  // namespace
 
@@ -93,6 +97,69 @@ TEST(QtWindowDownload, TrackChosenInTheDialogReachesTheList) {
     EXPECT_EQ(log.rawIgc.text, ReadShared(kOlder)) << "the track of the chosen row";
     EXPECT_FALSE(log.points.empty());
     EXPECT_EQ(ui.window().model().rowCount(), static_cast<int>(log.points.size()));
+    ui.detach();
+  }
+  std::filesystem::remove_all(folder);
+}
+
+// At the instrument's own line speed the download takes seconds: the bar
+// over the status line shows how much of the listed track has come, with
+// the remaining time as its text, and goes when the download is over.
+TEST(QtWindowDownload, ProgressBarMovesDuringAPacedDownload) {
+  sim::flytec::InstrumentConfig config;
+  config.model = "COMPEO+";
+  config.version = "1.00";
+  std::optional<sim::flytec::StoredTrack> track = sim::flytec::StoredTrackFromIgc(ReadShared(kPaced));
+  ASSERT_TRUE(track);
+  config.tracks.push_back(*track);
+  sim::InstrumentOptions options;
+  options.baud = sim::flytec::kFlytecLineBaud;
+  std::unique_ptr<sim::VirtualInstrument> device =
+      sim::VirtualInstrument::Start(sim::flytec::MakeFlytecInstrument(config), options);
+  ASSERT_TRUE(device);
+
+  std::string folder = (std::filesystem::temp_directory_path() / "logvane-qt-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  {
+    std::ofstream(folder + "/settings.ini") << "PortName=" << device->path() << "\n";
+    ui::qt::QtUi ui;
+    shell::Shell shell(ui);
+    ASSERT_EQ(shell.initialise({folder + "/settings.ini", {}}), 0);
+    shell.access().setClock(std::make_shared<sim::FastClock>());
+    shell::ProgramCommands commands(shell);
+    ui.attach(shell);
+    qt_test::OnNextModal([](QWidget& dialog) {
+      auto* list = dialog.findChild<QTreeWidget*>(QStringLiteral("1320"));
+      auto* ok = dialog.findChild<QPushButton*>(ui::qt::kOkButtonName);
+      if (list == nullptr || ok == nullptr || list->topLevelItemCount() == 0) {
+        dialog.close();
+        return;
+      }
+      list->clearSelection();
+      list->topLevelItem(0)->setSelected(true);
+      ok->click();
+    });
+
+    QProgressBar& bar = ui.window().progressBar();
+    EXPECT_TRUE(bar.isHidden());
+    ui.window().action(shell::cmd::kReadFlytec)->trigger();
+    std::vector<int> values;  // each value the bar showed, in order
+    std::string text;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (shell.state().busy && std::chrono::steady_clock::now() < end) {
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+      if (bar.isHidden()) continue;
+      if (values.empty() || values.back() != bar.value()) values.push_back(bar.value());
+      text = bar.text().toStdString();
+    }
+    EXPECT_FALSE(shell.state().busy);
+    EXPECT_EQ(shell.state().trackLog.rawIgc.text, ReadShared(kPaced));
+    ASSERT_GE(values.size(), 2u) << "the bar did not move";
+    EXPECT_LT(values.front(), values.back());
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+    EXPECT_LE(values.back(), bar.maximum() > 0 ? bar.maximum() : values.back());
+    EXPECT_NE(text.find("m "), std::string::npos) << text;
+    EXPECT_TRUE(bar.isHidden()) << "the bar stays after the download";
     ui.detach();
   }
   std::filesystem::remove_all(folder);

@@ -33,4 +33,24 @@ std::string TrackPositionText(std::int32_t count, bool listMode, std::int32_t re
                                      remainingSeconds % 60);
 }
 
+ui::Progress TrackProgress(const ProgressAnchors& anchors, std::int32_t count,
+                           core::GpsTime currentPointTime, bool listMode,
+                           std::int32_t remainingSeconds) {
+  ui::Progress progress;
+  if (!listMode) return progress;
+  progress.remainingSeconds = remainingSeconds;
+  if (anchors.expectedPoints > 0) {
+    progress.done = count;
+    progress.total = anchors.expectedPoints;
+  } else if (anchors.expectedDuration > 0) {
+    const core::GpsTime covered =
+        currentPointTime > anchors.firstPointTime ? currentPointTime - anchors.firstPointTime : 0;
+    progress.total = static_cast<std::int32_t>(anchors.expectedDuration);
+    progress.done = static_cast<std::int32_t>(
+        covered < static_cast<core::GpsTime>(anchors.expectedDuration) ? covered
+                                                                       : anchors.expectedDuration);
+  }
+  return progress;
+}
+
 }  // namespace logvane::protocols::flytec

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/GpsTime.h"
+#include "ui/Ui.h"
 
 namespace logvane::protocols::flytec {
 
@@ -30,6 +31,13 @@ std::int32_t RemainingSeconds(const ProgressAnchors& anchors, std::int32_t count
 // "Track position %" (latest track) or "Track position % (%m %s)" (listed
 // track, with the remaining minutes and seconds).
 std::string TrackPositionText(std::int32_t count, bool listMode, std::int32_t remainingSeconds);
+
+// The progress bar's numbers at the same point: the seconds of the listed
+// track covered so far of its duration (or the points of the expected
+// ones) and the remaining seconds; the latest track has no known end.
+ui::Progress TrackProgress(const ProgressAnchors& anchors, std::int32_t count,
+                           core::GpsTime currentPointTime, bool listMode,
+                           std::int32_t remainingSeconds);
 
 // Whether the count is one at which progress is reported (1, 101, 201, ...).
 inline bool IsProgressCount(std::int32_t count) { return count % 100 == 1; }

@@ -140,6 +140,8 @@ int ReceiveTracks(access::AccessBlock& block, const TrackSelection& selection,
             ? 0
             : RemainingSeconds(anchors, count, point.time, block.tickMs() - anchors.firstPointTick);
     block.reportStatus(TrackPositionText(count, !selection.latestOnly, remaining));
+    block.reportProgress(
+        TrackProgress(anchors, count, point.time, !selection.latestOnly, remaining));
     if (count > 1 && notifiers.progress)
       notifiers.progress(core::FormatPercentTemplate("Progress %/?", count));
   };

@@ -82,6 +82,7 @@ int DownloadTrackLog(access::AccessBlock& block, const TransferOptions& options,
       const std::int32_t remaining =
           access::EstimateRemainingSeconds(block.progress, points, block.tickMs());
       block.reportStatus(TrackPositionText(record, total, remaining));
+      block.reportProgress(ui::Progress{record, total, remaining});
       if (options.progress) options.progress(ProgressNotification(record, total));
     }
   }

@@ -56,6 +56,9 @@ MainWindow::MainWindow() : units_(DialogFont()) {
   setCentralWidget(form_);
   buildMenus();
   buildControls();
+  progress_ = new QProgressBar(form_);
+  progress_->setObjectName(QStringLiteral("progress"));
+  progress_->hide();
   buildAccelerators();
   setHeightUnits(shell::kDefaultWindowHeight);
 }
@@ -226,6 +229,10 @@ void MainWindow::fitToForm() {
     } else if (c.id == shell::control::kInstrumentLine || c.id == shell::control::kStatusLine) {
       QLabel* line = c.id == shell::control::kInstrumentLine ? instrument_ : status_;
       line->setGeometry(units_.x(c.x), units_.y(c.y), units_.x(c.width) + extraWidth, units_.y(c.height));
+      if (line == status_) {
+        const int width = line->width() * 2 / 5;
+        progress_->setGeometry(line->x() + line->width() - width, line->y(), width, line->height());
+      }
     }
   }
 }

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMainWindow>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTreeView>
 #include <functional>
@@ -55,6 +56,8 @@ class MainWindow final : public QMainWindow {
 
   QLabel& instrumentLine() { return *instrument_; }
   QLabel& statusLine() { return *status_; }
+  // Over the right part of the status line; hidden while no access runs.
+  QProgressBar& progressBar() { return *progress_; }
   QTreeView& list() { return *list_; }
   CellModel& model() { return *model_; }
   QCheckBox& utmBox() { return *utm_; }
@@ -82,6 +85,7 @@ class MainWindow final : public QMainWindow {
   QWidget* form_ = nullptr;
   QLabel* instrument_ = nullptr;
   QLabel* status_ = nullptr;
+  QProgressBar* progress_ = nullptr;
   QTreeView* list_ = nullptr;
   CellModel* model_ = nullptr;
   QCheckBox* utm_ = nullptr;

@@ -326,6 +326,34 @@ void QtUi::setInstrumentText(std::string_view text) {
   OnGui(*window_, [this, text] { window_->instrumentLine().setText(FromLatin1(text)); });
 }
 
+void QtUi::showProgress(const Progress& progress) {
+  OnGui(*window_, [this, progress] {
+    QProgressBar& bar = window_->progressBar();
+    if (progress.total > 0) {
+      bar.setRange(0, progress.total);
+      bar.setValue(std::clamp(progress.done, 0, progress.total));
+    } else {
+      bar.setRange(0, 0);  // no known end: the busy indicator
+    }
+    if (progress.remainingSeconds >= 0) {
+      bar.setFormat(QStringLiteral("%1m %2s")
+                        .arg(progress.remainingSeconds / 60)
+                        .arg(progress.remainingSeconds % 60));
+    } else {
+      bar.setFormat(QString());
+    }
+    bar.setTextVisible(progress.remainingSeconds >= 0);
+    bar.show();
+  });
+}
+
+void QtUi::clearProgress() {
+  OnGui(*window_, [this] {
+    window_->progressBar().hide();
+    window_->progressBar().reset();
+  });
+}
+
 void QtUi::setTitle(std::string_view title) {
   OnGui(*window_, [this, title] { window_->setWindowTitle(FromLatin1(title)); });
 }

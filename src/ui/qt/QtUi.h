@@ -31,6 +31,8 @@ class QtUi final : public Ui {
   Answer showMessage(const Message& message) override;
   void setStatusText(std::string_view text) override;
   void setInstrumentText(std::string_view text) override;
+  void showProgress(const Progress& progress) override;
+  void clearProgress() override;
   // WindowFrame
   void setTitle(std::string_view title) override;
   void setCommandChecked(int commandId, bool checked) override;
