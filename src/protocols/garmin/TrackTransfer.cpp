@@ -132,7 +132,10 @@ int UploadTrackLog(access::AccessBlock& block, const TransferOptions& options,
   }
   for (std::int32_t i = 1; i <= n; ++i) {
     if (block.abortRequested()) return steps.aborted();
-    if (IsProgressRecord(i)) block.reportStatus(SendingPointText(ctr, i, n));
+    if (IsProgressRecord(i)) {
+      block.reportStatus(SendingPointText(ctr, i, n));
+      block.reportProgress(ui::Progress{i, n, -1});
+    }
     const core::Waypoint& wp = waypoints[static_cast<std::size_t>(i - 1)];
     EncodeTrackPosition(wp.latitude, wp.longitude, protocol, steps.outgoing());
     if (steps.send("E504 COM port error while waiting for ack. packet") != 0) return -1;

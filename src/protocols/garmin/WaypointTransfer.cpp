@@ -67,7 +67,10 @@ int DownloadWaypoints(access::AccessBlock& block, const TransferOptions& options
     if (Acknowledge(block, kPidWaypoint) != 0)
       return steps.fail("E305 COM port error while waiting for wpt. data packet");
     if (options.waypointCount) options.waypointCount(record);
-    if (IsProgressRecord(record)) block.reportStatus(WaypointReceivedText(record, total));
+    if (IsProgressRecord(record)) {
+      block.reportStatus(WaypointReceivedText(record, total));
+      block.reportProgress(ui::Progress{record, total, -1});
+    }
     if (!identificationMode) waypoints.push_back(std::move(waypoint));
   }
 
@@ -104,7 +107,10 @@ int UploadWaypoints(access::AccessBlock& block, const TransferOptions& options,
     return -1;
   for (std::int32_t i = 1; i <= n; ++i) {
     if (block.abortRequested()) return steps.aborted();
-    if (IsProgressRecord(i)) block.reportStatus(SendingWaypointText(i, n));
+    if (IsProgressRecord(i)) {
+      block.reportStatus(SendingWaypointText(i, n));
+      block.reportProgress(ui::Progress{i, n, -1});
+    }
     EncodeWaypoint(waypoints[static_cast<std::size_t>(i - 1)], type, steps.outgoing());
     if (steps.send("E402 COM port error while waiting for ack. packet") != 0) return -1;
     if (options.progress) options.progress(SentWaypointNotification(i, n));
