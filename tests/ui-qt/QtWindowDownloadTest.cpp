@@ -144,13 +144,17 @@ TEST(QtWindowDownload, ProgressBarMovesDuringAPacedDownload) {
     EXPECT_TRUE(bar.isHidden());
     ui.window().action(shell::cmd::kReadFlytec)->trigger();
     std::vector<int> values;  // each value the bar showed, in order
+    // Every value set is seen, however late the loop below runs; the reset
+    // at the end (below the minimum) is not a value shown.
+    QObject::connect(&bar, &QProgressBar::valueChanged, [&values, &bar](int value) {
+      if (value < bar.minimum()) return;
+      if (values.empty() || values.back() != value) values.push_back(value);
+    });
     std::string text;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (shell.state().busy && std::chrono::steady_clock::now() < end) {
       QApplication::processEvents(QEventLoop::AllEvents, 20);
-      if (bar.isHidden()) continue;
-      if (values.empty() || values.back() != bar.value()) values.push_back(bar.value());
-      text = bar.text().toStdString();
+      if (!bar.isHidden()) text = bar.text().toStdString();
     }
     EXPECT_FALSE(shell.state().busy);
     EXPECT_EQ(shell.state().trackLog.rawIgc.text, ReadShared(kPaced));
