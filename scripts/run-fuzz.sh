@@ -20,57 +20,44 @@ cmake --build build/fuzz -j "$jobs" --target fuzz_igc_parse fuzz_garmin_packets 
 
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT INT TERM
-mkdir -p "$corpus/igc"
+
+# fuzz TITLE TARGET SEEDS MAX_LEN MAX_SECONDS [FLAGS...]: runs one target for
+# $runs inputs (or MAX_SECONDS) on its seed folder; on a finding prints the
+# end of its log, keeps the inputs that caused it under build/fuzz/artifacts
+# and fails.
+fuzz() {
+  title=$1 target=$2 seeds=$3 max_len=$4 max_time=$5
+  shift 5
+  echo "== fuzz $title ($runs runs)" >&2
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    "build/fuzz/fuzz/$target" -runs="$runs" -max_len="$max_len" -max_total_time="$max_time" "$@" \
+    -artifact_prefix="$corpus/" -print_final_stats=0 "$corpus/$seeds" 2>"$corpus/$seeds.log" || {
+      tail -50 "$corpus/$seeds.log" >&2
+      for a in "$corpus"/crash-* "$corpus"/leak-* "$corpus"/timeout-* "$corpus"/oom-*; do
+        [ -f "$a" ] && mkdir -p build/fuzz/artifacts && cp "$a" build/fuzz/artifacts/ &&
+          echo "kept build/fuzz/artifacts/$(basename "$a")" >&2
+      done
+      exit 1
+    }
+  tail -1 "$corpus/$seeds.log" >&2
+}
+
 # Seeds: the shared IGC files, copied; the fuzzer writes only into the copy.
+mkdir -p "$corpus/igc"
 for f in "$shared"/igc/*.igc "$shared"/igc/*.IGC; do
   [ -f "$f" ] && cp "$f" "$corpus/igc/"
 done
-
-echo "== fuzz ParseIgcText ($runs runs)" >&2
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  build/fuzz/fuzz/igc/fuzz_igc_parse -runs="$runs" -max_len=65536 -max_total_time=100 \
-  -artifact_prefix="$corpus/" -print_final_stats=0 "$corpus/igc" 2>"$corpus/igc.log" || {
-    tail -50 "$corpus/igc.log" >&2
-    for a in "$corpus"/crash-* "$corpus"/leak-* "$corpus"/timeout-* "$corpus"/oom-*; do
-      [ -f "$a" ] && mkdir -p build/fuzz/artifacts && cp "$a" build/fuzz/artifacts/ &&
-        echo "kept build/fuzz/artifacts/$(basename "$a")" >&2
-    done
-    exit 1
-  }
-tail -1 "$corpus/igc.log" >&2
+fuzz ParseIgcText igc/fuzz_igc_parse igc 65536 100
 
 # The synthetic test-track decoder, seeded with a few tracks of its own.
 mkdir -p "$corpus/synthetic"
 printf '6000,0,60\n3000,5000,60\n0,0,60\n' >"$corpus/synthetic/triangle"
 printf '100,0,5\r\n-20, 7 ,3\r\n0,0,0\n' >"$corpus/synthetic/lines"
-echo "== fuzz DecodeSyntheticTrack ($runs runs)" >&2
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  build/fuzz/fuzz/analysis/fuzz_synthetic_track -runs="$runs" -max_len=4096 -max_total_time=60 \
-  -rss_limit_mb=2048 -artifact_prefix="$corpus/" -print_final_stats=0 "$corpus/synthetic" \
-  2>"$corpus/synthetic.log" || {
-    tail -50 "$corpus/synthetic.log" >&2
-    for a in "$corpus"/crash-* "$corpus"/leak-* "$corpus"/timeout-* "$corpus"/oom-*; do
-      [ -f "$a" ] && mkdir -p build/fuzz/artifacts && cp "$a" build/fuzz/artifacts/ &&
-        echo "kept build/fuzz/artifacts/$(basename "$a")" >&2
-    done
-    exit 1
-  }
-tail -1 "$corpus/synthetic.log" >&2
+fuzz DecodeSyntheticTrack analysis/fuzz_synthetic_track synthetic 4096 60 -rss_limit_mb=2048
 
 # Seeds for the Garmin parser: framed packets of the kinds a receiver sends.
 mkdir -p "$corpus/garmin"
 printf '\020\376\000\002\020\003' >"$corpus/garmin/product-request"
 printf '\020\006\002\376\000\372\020\003' >"$corpus/garmin/ack"
 printf '\020\033\002\020\020\000\323\020\003' >"$corpus/garmin/records-dle"
-echo "== fuzz Garmin link parser and records ($runs runs)" >&2
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  build/fuzz/fuzz/garmin/fuzz_garmin_packets -runs="$runs" -max_len=4096 -max_total_time=100 \
-  -artifact_prefix="$corpus/" -print_final_stats=0 "$corpus/garmin" 2>"$corpus/garmin.log" || {
-    tail -50 "$corpus/garmin.log" >&2
-    for a in "$corpus"/crash-* "$corpus"/leak-* "$corpus"/timeout-* "$corpus"/oom-*; do
-      [ -f "$a" ] && mkdir -p build/fuzz/artifacts && cp "$a" build/fuzz/artifacts/ &&
-        echo "kept build/fuzz/artifacts/$(basename "$a")" >&2
-    done
-    exit 1
-  }
-tail -1 "$corpus/garmin.log" >&2
+fuzz "Garmin link parser and records" garmin/fuzz_garmin_packets garmin 4096 100
