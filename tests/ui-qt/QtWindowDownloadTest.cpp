@@ -25,6 +25,7 @@
 #include "sim/flytec/FlytecSim.h"
 #include "sim/harness/FastClock.h"
 #include "tests/ui-qt/NextModal.h"
+#include "tests/ui-qt/WindowOnPort.h"
 #include "ui/qt/Dialogs.h"
 #include "ui/qt/QtUi.h"
 
@@ -57,16 +58,11 @@ TEST(QtWindowDownload, TrackChosenInTheDialogReachesTheList) {
       sim::VirtualInstrument::Start(sim::flytec::MakeFlytecInstrument(config));
   ASSERT_TRUE(device);
 
-  std::string folder = (std::filesystem::temp_directory_path() / "logvane-qt-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
   {
-    std::ofstream(folder + "/settings.ini") << "PortName=" << device->path() << "\n";
-    ui::qt::QtUi ui;
-    shell::Shell shell(ui);
-    ASSERT_EQ(shell.initialise({folder + "/settings.ini", {}}), 0);
-    shell.access().setClock(std::make_shared<sim::FastClock>());
-    shell::ProgramCommands commands(shell);
-    ui.attach(shell);
+    qt_test::WindowOnPort window(device->path());
+    ASSERT_EQ(window.initialised, 0);
+    ui::qt::QtUi& ui = window.ui;
+    shell::Shell& shell = window.shell;
 
     std::string title;
     int rows = 0;
@@ -99,7 +95,6 @@ TEST(QtWindowDownload, TrackChosenInTheDialogReachesTheList) {
     EXPECT_EQ(ui.window().model().rowCount(), static_cast<int>(log.points.size()));
     ui.detach();
   }
-  std::filesystem::remove_all(folder);
 }
 
 // At the instrument's own line speed the download takes seconds: the bar
@@ -118,16 +113,11 @@ TEST(QtWindowDownload, ProgressBarMovesDuringAPacedDownload) {
       sim::VirtualInstrument::Start(sim::flytec::MakeFlytecInstrument(config), options);
   ASSERT_TRUE(device);
 
-  std::string folder = (std::filesystem::temp_directory_path() / "logvane-qt-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
   {
-    std::ofstream(folder + "/settings.ini") << "PortName=" << device->path() << "\n";
-    ui::qt::QtUi ui;
-    shell::Shell shell(ui);
-    ASSERT_EQ(shell.initialise({folder + "/settings.ini", {}}), 0);
-    shell.access().setClock(std::make_shared<sim::FastClock>());
-    shell::ProgramCommands commands(shell);
-    ui.attach(shell);
+    qt_test::WindowOnPort window(device->path());
+    ASSERT_EQ(window.initialised, 0);
+    ui::qt::QtUi& ui = window.ui;
+    shell::Shell& shell = window.shell;
     qt_test::OnNextModal([](QWidget& dialog) {
       auto* list = dialog.findChild<QTreeWidget*>(QStringLiteral("1320"));
       auto* ok = dialog.findChild<QPushButton*>(ui::qt::kOkButtonName);
@@ -166,7 +156,6 @@ TEST(QtWindowDownload, ProgressBarMovesDuringAPacedDownload) {
     EXPECT_TRUE(bar.isHidden()) << "the bar stays after the download";
     ui.detach();
   }
-  std::filesystem::remove_all(folder);
 }
 
 // A quick-download button of an instrument whose routine is not in the
@@ -174,14 +163,11 @@ TEST(QtWindowDownload, ProgressBarMovesDuringAPacedDownload) {
 // one message is the access layer's. Menu items disabled for want of their
 // part of the program say so in their status tip.
 TEST(QtWindowDownload, ButtonOfAMissingRoutineKeepsTheLog) {
-  std::string folder = (std::filesystem::temp_directory_path() / "logvane-qt-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
   {
-    ui::qt::QtUi ui;
-    shell::Shell shell(ui);
-    ASSERT_EQ(shell.initialise({folder + "/settings.ini", {}}), 0);
-    shell::ProgramCommands commands(shell);
-    ui.attach(shell);
+    qt_test::WindowOnPort window;
+    ASSERT_EQ(window.initialised, 0);
+    ui::qt::QtUi& ui = window.ui;
+    shell::Shell& shell = window.shell;
     core::TrackLog& log = shell.state().trackLog;
     for (int i = 0; i < 5; ++i) {
       core::TrackPoint point;
@@ -246,5 +232,4 @@ TEST(QtWindowDownload, ButtonOfAMissingRoutineKeepsTheLog) {
     EXPECT_GT(disabled, 0);
     ui.detach();
   }
-  std::filesystem::remove_all(folder);
 }

@@ -21,6 +21,7 @@
 #include "sim/garmin/GarminSim.h"
 #include "sim/garmin/ReceiverFiles.h"
 #include "sim/harness/FastClock.h"
+#include "tests/ui-qt/WindowOnPort.h"
 #include "ui/qt/QtUi.h"
 
 using namespace logvane;
@@ -45,16 +46,11 @@ TEST(QtWindowGarmin, ButtonAndMenusTalkToTheReceiver) {
   auto device = sim::VirtualInstrument::Start(sim::garmin::MakeGarminInstrument(receiver));
   ASSERT_TRUE(device);
 
-  std::string folder = (std::filesystem::temp_directory_path() / "logvane-qt-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
   {
-    std::ofstream(folder + "/settings.ini") << "PortName=" << device->path() << "\n";
-    ui::qt::QtUi ui;
-    shell::Shell shell(ui);
-    ASSERT_EQ(shell.initialise({folder + "/settings.ini", {}}), 0);
-    shell.access().setClock(std::make_shared<sim::FastClock>());
-    shell::ProgramCommands commands(shell);
-    ui.attach(shell);
+    qt_test::WindowOnPort window(device->path());
+    ASSERT_EQ(window.initialised, 0);
+    ui::qt::QtUi& ui = window.ui;
+    shell::Shell& shell = window.shell;
 
     ui.window().action(shell::cmd::kGarminPowerOff)->trigger();
     EXPECT_TRUE(shell.state().deviceOptions.garminPowerOff);
@@ -92,5 +88,4 @@ TEST(QtWindowGarmin, ButtonAndMenusTalkToTheReceiver) {
     EXPECT_EQ(commands8, 1);
     EXPECT_EQ(lastCommand, 7) << "no power-off after the waypoints";
   }
-  std::filesystem::remove_all(folder);
 }
