@@ -40,6 +40,20 @@ function(logvane_test name)
     PROPERTIES TIMEOUT 300)
 endfunction()
 
+# logvane_fuzz_target(NAME SOURCE LIBRARY) builds one libFuzzer target
+# over a library; with another compiler than clang it says so and builds
+# nothing.
+function(logvane_fuzz_target name source library)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(STATUS "${name}: libFuzzer needs clang, skipped")
+    return()
+  endif()
+  add_executable(${name} ${source})
+  target_link_libraries(${name} PRIVATE ${library})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+endfunction()
+
 # logvane_test_folder(NAME [LIBS lib...]) makes one test executable of all
 # .cpp files of the calling folder.
 function(logvane_test_folder name)

@@ -1,7 +1,7 @@
 #pragma once
 // The receiver's own records and how it puts them on the link: waypoints
 // in the data types D100..D110 and D150..D155, track points D300..D304 and
-// track headers D310..D312, laid out as Garmin's interface specification
+// track headers D310..D312, laid out as Garmin's interface document
 // publishes them, and read back from what a host uploads.
 
 #include <cstdint>

@@ -211,6 +211,15 @@ bool WindowShown(const std::string& display, const std::string& title) {
   return pid > 0 && Wait(pid) == 0;
 }
 
+// Looks for the window every 50 ms, at most attempts times.
+bool WaitForWindow(const std::string& display, const std::string& title, int attempts) {
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    if (WindowShown(display, title)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
 class LogvaneWindow : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -253,12 +262,7 @@ class LogvaneWindow : public ::testing::Test {
 TEST_F(LogvaneWindow, OpensTheMainWindowAndSavesTheSettingsAtTheEnd) {
   const pid_t pid = Spawn({kProgram}, environment(), -1, DevNull());
   ASSERT_GT(pid, 0);
-  bool shown = false;
-  for (int attempt = 0; attempt < 400 && !shown; ++attempt) {
-    shown = WindowShown(display.name(), "Logvane 4.43, /dev/ttyUSB0");
-    if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  EXPECT_TRUE(shown);
+  EXPECT_TRUE(WaitForWindow(display.name(), "Logvane 4.43, /dev/ttyUSB0", 400));
   ::kill(pid, SIGTERM);
   EXPECT_EQ(Wait(pid), 0);
   // A first run writes the whole settings table.
@@ -278,12 +282,7 @@ TEST_F(LogvaneWindow, SettingsBehindALinkAreWrittenThroughIt) {
   std::filesystem::create_symlink("../../dotfiles/logvane.ini", folder + "/config/logvane/settings.ini");
   const pid_t pid = Spawn({kProgram}, environment(), -1, DevNull());
   ASSERT_GT(pid, 0);
-  bool shown = false;
-  for (int attempt = 0; attempt < 400 && !shown; ++attempt) {
-    shown = WindowShown(display.name(), "Logvane 4.43, /dev/ttyUSB0");
-    if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  EXPECT_TRUE(shown);
+  EXPECT_TRUE(WaitForWindow(display.name(), "Logvane 4.43, /dev/ttyUSB0", 400));
   ::kill(pid, SIGTERM);
   EXPECT_EQ(Wait(pid), 0);
   EXPECT_TRUE(std::filesystem::is_symlink(folder + "/config/logvane/settings.ini"));
@@ -360,12 +359,7 @@ TEST_F(LogvaneWindow, SignalWhileABatchMessageBoxIsUpEndsTheRunAfterIt) {
   const pid_t pid = Spawn({kProgram, "/GPS=IQCOMPEO", "/IGC_LOG=" + folder + "/taken.igc", "/EXIT"},
                           environment(), DevNull(), DevNull());
   ASSERT_GT(pid, 0);
-  bool shown = false;
-  for (int attempt = 0; attempt < 1200 && !shown; ++attempt) {
-    shown = WindowShown(display.name(), "Save IGC log");
-    if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  EXPECT_TRUE(shown);
+  EXPECT_TRUE(WaitForWindow(display.name(), "Save IGC log", 1200));
   ::kill(pid, SIGTERM);
   EXPECT_EQ(WaitAtMost(pid, std::chrono::seconds(30)), 1);
   std::ifstream in(folder + "/taken.igc");
