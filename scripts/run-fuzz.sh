@@ -16,7 +16,7 @@ CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWit
   -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link,address,undefined" \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
-cmake --build build/fuzz -j "$jobs" --target fuzz_igc_parse fuzz_garmin_packets fuzz_synthetic_track
+cmake --build build/fuzz -j "$jobs" --target fuzz_igc_parse fuzz_garmin_packets fuzz_synthetic_track fuzz_xml_walk
 
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT INT TERM
@@ -61,3 +61,10 @@ printf '\020\376\000\002\020\003' >"$corpus/garmin/product-request"
 printf '\020\006\002\376\000\372\020\003' >"$corpus/garmin/ack"
 printf '\020\033\002\020\020\000\323\020\003' >"$corpus/garmin/records-dle"
 fuzz "Garmin link parser and records" garmin/fuzz_garmin_packets garmin 4096 100
+
+# The XML walk, seeded with copies of the shared GPX and KML files.
+mkdir -p "$corpus/xml"
+for f in "$shared"/gpx/*.gpx "$shared"/kml/*.kml "$shared"/kml/*.gpx; do
+  [ -f "$f" ] && [ "$(wc -c <"$f")" -le 65536 ] && cp "$f" "$corpus/xml/"
+done
+fuzz "XML scanner and structural checks" xml/fuzz_xml_walk xml 65536 60
