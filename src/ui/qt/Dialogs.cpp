@@ -24,6 +24,7 @@
 #include "shell/BatchRun.h"
 #include "shell/IgcDialogs.h"
 #include "shell/TrackDialogs.h"
+#include "ui/qt/FormDialog.h"
 #include "ui/qt/MainWindow.h"
 
 namespace logvane::ui::qt {
@@ -81,103 +82,6 @@ Answer AnswerOf(int button, const Message& message) {
                                                  : Answer::Cancel;
   }
 }
-
-QString Name(int controlId) { return QString::number(controlId); }
-
-// The frame every skin shares: the title, the buttons row, OK through the
-// form, the placement.
-class FormDialog : public QDialog {
- public:
-  FormDialog(QWidget* owner, Form& form) : QDialog(owner), form_(form) {
-    setWindowTitle(FromLatin1(form.dialogTitle()));
-    layout_ = new QVBoxLayout(this);  // owned by the dialog, as are all widgets below
-    buttons_ = new QHBoxLayout;
-    buttons_->addStretch();
-  }
-
-  DialogResult run() {
-    layout_->addLayout(buttons_);
-    load();
-    adjustSize();
-    showWholeTitle();
-    placeAsAsked();
-    return exec() == QDialog::Accepted ? DialogResult::Ok : DialogResult::Cancel;
-  }
-
- protected:
-  // Widgets to the form's fields, before OK checks them.
-  virtual void store() {}
-  // The form's fields to the widgets: when the dialog opens, and when a
-  // button changed the form.
-  virtual void load() {}
-
-  QVBoxLayout& body() { return *layout_; }
-
-  QPushButton* addButton(const char* text, const QString& name, std::function<void()> pressed,
-                         bool isDefault = false) {
-    auto* button = new QPushButton(FromLatin1(text), this);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    button->setDefault(isDefault);
-    connect(button, &QPushButton::clicked, this, [pressed = std::move(pressed)] { pressed(); });
-    buttons_->addWidget(button);
-    return button;
-  }
-  void addOkCancel(const char* ok = "OK", const char* cancel = "Cancel", const QString& okName = kOkButtonName,
-                   const QString& cancelName = kCancelButtonName) {
-    addButton(ok, okName, [this] { pressOk(); }, true);
-    addButton(cancel, cancelName, [this] { reject(); });
-  }
-
-  void pressOk() {
-    store();
-    const std::optional<Message> refusal = form_.accept();
-    if (!refusal) {
-      QDialog::accept();
-      return;
-    }
-    if (!ShowsNothing(*refusal)) RunMessageBox(this, *refusal);
-  }
-
-  QLineEdit* addLineEdit(QGridLayout& grid, int row, const char* label, const QString& name, std::size_t limit) {
-    auto* text = new QLabel(FromLatin1(label), this);
-    auto* edit = new QLineEdit(this);
-    edit->setObjectName(name);
-    if (limit > 0) edit->setMaxLength(static_cast<int>(limit));
-    text->setBuddy(edit);
-    grid.addWidget(text, row, 0);
-    grid.addWidget(edit, row, 1);
-    return edit;
-  }
-
- private:
-  // Wide enough for the whole title beside the title bar's buttons (a port
-  // name can be long), within the screen.
-  void showWholeTitle() {
-    const QScreen* screen = this->screen();
-    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
-    const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight);
-    int wanted = fontMetrics().horizontalAdvance(windowTitle()) + 5 * std::max(caption, 16);
-    if (screen != nullptr) wanted = std::min(wanted, screen->availableGeometry().width());
-    if (wanted > width()) resize(wanted, height());
-  }
-
-  // A batch job's position, kept on the screen.
-  void placeAsAsked() {
-    if (!form_.requestedPosition) return;
-    const QScreen* screen = this->screen();
-    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
-    const QRect area = screen != nullptr ? screen->geometry() : QRect(0, 0, width(), height());
-    const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight);
-    const shell::ScreenPoint point = shell::PlaceDialog(form_.requestedPosition->x, form_.requestedPosition->y,
-                                                        width(), caption, area.width(), area.height());
-    move(area.x() + point.x, area.y() + point.y);
-  }
-
-  Form& form_;
-  QVBoxLayout* layout_;
-  QHBoxLayout* buttons_;
-};
 
 // Rows of a list, several selectable, in list order.
 QListWidget* MultiSelectionList(QWidget& parent, int controlId, const std::vector<std::string>& rows) {
