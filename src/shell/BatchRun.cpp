@@ -14,6 +14,7 @@
 #include "protocols/flytec/TrackDownload.h"
 #include "protocols/garmin/Routines.h"
 #include "shell/BatchSave.h"
+#include "shell/PortDialog.h"
 #include "shell/ProgramCommands.h"
 
 namespace logvane::shell {
@@ -182,10 +183,7 @@ int BatchRun::resolvePort() {
   const std::vector<platform::PortEntry> ports = platform::EnumeratePorts();
   const auto index = static_cast<std::size_t>(batch.portNumber - 1);
   if (index >= ports.size()) {
-    char text[96];
-    std::snprintf(text, sizeof text, "No serial port %d on this machine (%zu found)", batch.portNumber,
-                  ports.size());
-    ui::ShowError(context_.ui(), text, "GPS access");
+    ui::ShowError(context_.ui(), NoSuchPortText(batch.portNumber, ports.size()), "GPS access");
     return -1;
   }
   context_.state().settings.text(SettingId::PortName) = ports[index].path;

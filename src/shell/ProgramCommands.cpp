@@ -35,11 +35,13 @@ ProgramCommands::ProgramCommands(Shell& shell, std::shared_ptr<BatchNotification
       keys_(LoadIgcKeys(shell.ui(), shell.state().settings)),
       igc_(commands_.context, keys_),
       trackView_(commands_.context),
-      analysis_(commands_.context) {
+      analysis_(commands_.context),
+      smallDialogs_(commands_.context) {
   commands_.context.dialogs = UiCommandDialogs(shell);
   processing_.registerCommands();
   igc_.registerCommands();
   trackView_.registerCommands();
+  smallDialogs_.registerCommands();
   RegisterInstrumentRoutines(shell, std::move(notifications));
   // Last: the save command opens the statistics only when nothing else took it.
   analysis_.registerCommands();

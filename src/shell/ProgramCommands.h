@@ -12,6 +12,7 @@
 #include "shell/BatchRun.h"
 #include "shell/IgcCommands.h"
 #include "shell/Notifications.h"
+#include "shell/SmallDialogCommands.h"
 #include "shell/TrackProcessingCommands.h"
 #include "shell/TrackViewCommands.h"
 #include "shell/WaypointCommands.h"
@@ -38,6 +39,7 @@ class ProgramCommands {
   TrackProcessingCommands& processing() { return processing_; }
   IgcCommands& igc() { return igc_; }
   TrackViewCommands& trackView() { return trackView_; }
+  SmallDialogCommands& smallDialogs() { return smallDialogs_; }
   const formats::igc::IgcKeyMaterial& igcKeys() const { return keys_; }
 
  private:
@@ -47,6 +49,7 @@ class ProgramCommands {
   IgcCommands igc_;
   TrackViewCommands trackView_;
   AnalysisCommands analysis_;
+  SmallDialogCommands smallDialogs_;
 };
 
 }  // namespace logvane::shell

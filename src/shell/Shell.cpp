@@ -5,6 +5,7 @@
 
 #include "platform/PortEnumeration.h"
 #include "shell/DebugCommands.h"
+#include "shell/PortDialog.h"
 
 namespace logvane::shell {
 
@@ -13,10 +14,9 @@ std::string WindowTitle(const ProgramState& state) {
   std::snprintf(version, sizeof version, "Logvane %d.%02d, ", kProgramVersion / 100,
                 kProgramVersion % 100);
   const std::string& port = state.settings.text(SettingId::PortName);
-  std::string title = version + port;
-  // The stable name of a USB adapter, which stays when it is plugged in
-  // elsewhere and the device number changes.
-  if (const std::string stable = platform::ByIdPath(port); !stable.empty()) title += " (" + stable + ")";
+  // With the stable name of a USB adapter, which stays when it is plugged
+  // in elsewhere and the device number changes.
+  std::string title = version + PortWithStableName(port, platform::ByIdPath(port));
   if (state.competitionMode) title += state.shortTitle ? ", Comp. mode" : ", Competition mode";
   return title;
 }

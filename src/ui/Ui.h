@@ -32,6 +32,8 @@ class RotateTrackForm;
 class OwnerNameForm;
 class IgcFileFormatForm;
 class SaveRawIgcForm;
+class ComPortForm;
+class AboutForm;
 class TrackView;
 }  // namespace logvane::shell
 
@@ -171,6 +173,10 @@ class Dialogs {
   // "Flight statistics": open until its Exit (or, without a window, until
   // the form's worker has finished); the form's buttons do the rest.
   virtual DialogResult runFlightStatistics(analysis::FlightStatisticsForm& form) = 0;
+  // "Set COM port": the serial port of every access.
+  virtual DialogResult runComPort(shell::ComPortForm& form) = 0;
+  // "About Logvane".
+  virtual DialogResult runAbout(shell::AboutForm& form) = 0;
 };
 
 // The modeless track view window: at most one. Showing a view replaces the

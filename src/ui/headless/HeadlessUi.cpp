@@ -6,8 +6,10 @@
 // is called from here.
 #include "analysis/FlightStatisticsForm.h"
 #include "protocols/flytec/TrackListForm.h"
+#include "shell/AboutBox.h"
 #include "shell/AnalysisDialogs.h"
 #include "shell/IgcDialogs.h"
+#include "shell/PortDialog.h"
 #include "shell/TrackDialogs.h"
 
 namespace logvane::ui::headless {
@@ -174,6 +176,8 @@ DialogResult HeadlessUi::runIgcFileFormat(shell::IgcFileFormatForm& form) { retu
 DialogResult HeadlessUi::runSaveRawIgc(shell::SaveRawIgcForm& form) { return runForm(form); }
 DialogResult HeadlessUi::runLoopFlightGap(shell::LoopFlightGapForm& form) { return runForm(form); }
 DialogResult HeadlessUi::runFlightStatistics(analysis::FlightStatisticsForm& form) { return runForm(form); }
+DialogResult HeadlessUi::runComPort(shell::ComPortForm& form) { return runForm(form); }
+DialogResult HeadlessUi::runAbout(shell::AboutForm& form) { return runForm(form); }
 
 void HeadlessUi::showTrackView(std::shared_ptr<shell::TrackView> view) {
   std::lock_guard lock(mutex_);

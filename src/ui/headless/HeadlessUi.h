@@ -67,6 +67,8 @@ class HeadlessUi : public Ui {
   DialogResult runSaveRawIgc(shell::SaveRawIgcForm& form) override;
   DialogResult runLoopFlightGap(shell::LoopFlightGapForm& form) override;
   DialogResult runFlightStatistics(analysis::FlightStatisticsForm& form) override;
+  DialogResult runComPort(shell::ComPortForm& form) override;
+  DialogResult runAbout(shell::AboutForm& form) override;
 
   // TrackViewWindow: no window to draw in; the view is only kept, for tests.
   void showTrackView(std::shared_ptr<shell::TrackView> view) override;

@@ -32,6 +32,7 @@
 #include "shell/TrackViewCommands.h"
 #include "ui/WorkerCalls.h"
 #include "ui/qt/Dialogs.h"
+#include "ui/qt/SmallDialogs.h"
 #include "ui/qt/StatisticsDialog.h"
 
 namespace logvane::ui::qt {
@@ -309,6 +310,14 @@ DialogResult QtUi::runLoopFlightGap(shell::LoopFlightGapForm& form) {
 DialogResult QtUi::runFlightStatistics(analysis::FlightStatisticsForm& form) {
   return OnGui(*window_, DialogResult::Cancel,
                [this, &form] { return RunFlightStatisticsDialog(owner(), form); });
+}
+
+DialogResult QtUi::runComPort(shell::ComPortForm& form) {
+  return runModal(DialogResult::Cancel, [this, &form] { return RunComPortDialog(owner(), form); });
+}
+
+DialogResult QtUi::runAbout(shell::AboutForm& form) {
+  return runModal(DialogResult::Cancel, [this, &form] { return RunAboutDialog(owner(), form); });
 }
 
 void QtUi::showWindowNormally() {

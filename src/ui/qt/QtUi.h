@@ -59,6 +59,8 @@ class QtUi final : public Ui {
   DialogResult runSaveRawIgc(shell::SaveRawIgcForm& form) override;
   DialogResult runLoopFlightGap(shell::LoopFlightGapForm& form) override;
   DialogResult runFlightStatistics(analysis::FlightStatisticsForm& form) override;
+  DialogResult runComPort(shell::ComPortForm& form) override;
+  DialogResult runAbout(shell::AboutForm& form) override;
   // TrackViewWindow: the one window of ui/qt/TrackViewWidget.h.
   void showTrackView(std::shared_ptr<shell::TrackView> view) override;
   void closeTrackView() override;

@@ -1,0 +1,30 @@
+#include "shell/SmallDialogCommands.h"
+
+#include "shell/AboutBox.h"
+#include "shell/PortDialog.h"
+
+namespace logvane::shell {
+
+void SmallDialogCommands::registerCommands() {
+  context_.shell.setCommand(cmd::kSetComPort, [this] { setComPort(); });
+  context_.shell.setCommand(cmd::kAbout, [this] { about(); });
+}
+
+void SmallDialogCommands::setComPort() {
+  std::string& portName = context_.state().settings.text(SettingId::PortName);
+  ComPortForm form(PortChoices(platform::EnumeratePorts(portRoots), portRoots), portName);
+  if (const std::optional<ui::Message> refusal = form.openingRefusal()) {
+    context_.ui().showMessage(*refusal);
+    return;
+  }
+  if (context_.ui().runComPort(form) != ui::DialogResult::Ok) return;
+  portName = form.chosenPort();
+  context_.shell.updateTitle();
+}
+
+void SmallDialogCommands::about() {
+  AboutForm form(kProgramVersion);
+  context_.ui().runAbout(form);
+}
+
+}  // namespace logvane::shell

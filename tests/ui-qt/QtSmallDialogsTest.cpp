@@ -1,0 +1,208 @@
+// The skins of the small dialogs under Qt's offscreen platform (the
+// application is made by QtUiTest.cpp's environment): each opens through
+// QtUi, its widgets are filled as a user would, the buttons pressed, and
+// the form holds the values. And the port choice in the window: "Set COM
+// port" lists a pseudo-terminal by its by-id style name, and the port
+// chosen there serves a download from the virtual Flytec instrument.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "shell/AboutBox.h"
+#include "shell/Commands.h"
+#include "shell/PortDialog.h"
+#include "sim/flytec/FlytecSim.h"
+#include "sim/harness/VirtualInstrument.h"
+#include "tests/support/TestFolder.h"
+#include "tests/ui-qt/NextModal.h"
+#include "tests/ui-qt/WindowOnPort.h"
+#include "ui/qt/Dialogs.h"
+#include "ui/qt/QtUi.h"
+
+using namespace logvane;
+using qt_test::OnNextModal;
+namespace fs = std::filesystem;
+
+namespace {
+
+template <class W>
+W& Child(QWidget& dialog, const QString& name) {
+  W* widget = dialog.findChild<W*>(name);
+  if (widget == nullptr) {
+    std::fprintf(stderr, "the dialog \"%s\" has no widget %s\n", dialog.windowTitle().toLatin1().constData(),
+                 name.toLatin1().constData());
+    std::abort();
+  }
+  return *widget;
+}
+
+QString Id(int controlId) { return QString::number(controlId); }
+
+void Click(QWidget& dialog, int button) { Child<QPushButton>(dialog, Id(button)).click(); }
+
+// Answers the next message box and keeps "caption: text".
+void AnswerNextMessage(std::string& shown) {
+  OnNextModal([&shown](QWidget& box) {
+    auto* message = qobject_cast<QMessageBox*>(&box);
+    if (message == nullptr) return;
+    shown = (message->windowTitle() + ": " + message->text()).toStdString();
+    message->accept();
+  });
+}
+
+std::vector<shell::PortChoice> TwoPorts() {
+  return {{"/dev/ttyS0", "/dev/ttyS0"},
+          {"/dev/ttyUSB0", "/dev/ttyUSB0 (/dev/serial/by-id/usb-FTDI-if00-port0)"}};
+}
+
+class QtSmallDialogsTest : public ::testing::Test {
+ protected:
+  ui::qt::QtUi ui;
+};
+
+}  // namespace
+
+TEST_F(QtSmallDialogsTest, ComPortListAndUserField) {
+  using F = shell::ComPortForm;
+  shell::ComPortForm form(TwoPorts(), "/dev/ttyUSB0");
+  std::string shown;
+  OnNextModal([&shown](QWidget& dialog) {
+    EXPECT_EQ(dialog.windowTitle(), "Set COM port");
+    auto& list = Child<QComboBox>(dialog, Id(F::kListControl));
+    ASSERT_EQ(list.count(), 2);
+    EXPECT_EQ(list.itemText(1), "/dev/ttyUSB0 (/dev/serial/by-id/usb-FTDI-if00-port0)");
+    EXPECT_EQ(list.currentIndex(), 1) << "the current port is preselected";
+    auto& user = Child<QLineEdit>(dialog, Id(F::kUserControl));
+    EXPECT_EQ(user.maxLength(), 15);
+    user.setText("21");
+    AnswerNextMessage(shown);
+    Click(dialog, F::kOkButton);
+    EXPECT_TRUE(dialog.isVisible()) << "an out-of-range number keeps the dialog open";
+    user.setText("");
+    list.setCurrentIndex(0);
+    Click(dialog, F::kOkButton);
+  });
+  EXPECT_EQ(ui.runComPort(form), ui::DialogResult::Ok);
+  EXPECT_EQ(shown, "Select COM port: User port out of range (1-20)");
+  EXPECT_EQ(form.chosenPort(), "/dev/ttyS0");
+
+  shell::ComPortForm typed(TwoPorts(), "/dev/ttyS0");
+  OnNextModal([](QWidget& dialog) {
+    auto& user = Child<QLineEdit>(dialog, Id(F::kUserControl));
+    user.setText("");
+    QTest::keyClicks(&user, "a2");  // the field takes digits only
+    EXPECT_EQ(user.text(), "2");
+    Click(dialog, F::kOkButton);
+  });
+  EXPECT_EQ(ui.runComPort(typed), ui::DialogResult::Ok);
+  EXPECT_EQ(typed.chosenPort(), "/dev/ttyUSB0");
+
+  shell::ComPortForm cancelled(TwoPorts(), "/dev/ttyS0");
+  OnNextModal([](QWidget& dialog) {
+    EXPECT_EQ(Child<QPushButton>(dialog, Id(F::kCancelButton)).text(), "&Cancel");
+    Click(dialog, F::kCancelButton);
+  });
+  EXPECT_EQ(ui.runComPort(cancelled), ui::DialogResult::Cancel);
+}
+
+TEST_F(QtSmallDialogsTest, AboutBox) {
+  using F = shell::AboutForm;
+  shell::AboutForm form(443);
+  OnNextModal([](QWidget& dialog) {
+    EXPECT_EQ(dialog.windowTitle(), "About Logvane");
+    EXPECT_EQ(Child<QLabel>(dialog, Id(F::kVersionControl)).text(), "Version 4.43");
+    EXPECT_FALSE(Child<QLabel>(dialog, Id(F::kPurposeControl)).text().isEmpty());
+    EXPECT_FALSE(Child<QLabel>(dialog, Id(F::kPlatformControl)).text().isEmpty());
+    EXPECT_TRUE(Child<QPlainTextEdit>(dialog, Id(F::kDetailsControl)).isReadOnly());
+    Click(dialog, F::kOkButton);
+  });
+  EXPECT_EQ(ui.runAbout(form), ui::DialogResult::Ok);
+}
+
+// The virtual instrument's pseudo-terminal behind a USB adapter's device
+// name with a by-id link in a device tree of the test's own: the window's
+// "Set COM port" lists it with its stable name, the user picks it, the
+// title names it, and "Read &Flytec 50xx/60xx" downloads through it.
+TEST(QtWindowPortChoice, ChosenPortServesADownload) {
+  std::ifstream igc(std::string(LOGVANE_SHARED_DATA) + "/igc/goigc_0237_brauniger-iq-basic.igc", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(igc)), std::istreambuf_iterator<char>());
+  sim::flytec::InstrumentConfig config;
+  config.model = "COMPEO+";
+  config.version = "1.00";
+  std::optional<sim::flytec::StoredTrack> track = sim::flytec::StoredTrackFromIgc(text);
+  ASSERT_TRUE(track);
+  config.tracks.push_back(*track);
+  std::unique_ptr<sim::VirtualInstrument> device =
+      sim::VirtualInstrument::Start(sim::flytec::MakeFlytecInstrument(config));
+  ASSERT_TRUE(device);
+
+  logvane::testing::TestFolder tree;
+  const fs::path dev = tree.path() / "dev";
+  fs::create_directories(dev / "serial" / "by-id");
+  fs::create_directories(tree.path() / "sys" / "class" / "tty" / "ttyS0" / "device");
+  fs::create_directories(tree.path() / "sys" / "class" / "tty" / "ttyUSB0" / "device");
+  fs::create_symlink("/nonexistent/ttyS0", dev / "ttyS0");
+  fs::create_symlink(device->path(), dev / "ttyUSB0");
+  fs::create_symlink("../../ttyUSB0", dev / "serial" / "by-id" / "usb-Brauniger_IQ-Compeo-if00-port0");
+  const std::string port = (dev / "ttyUSB0").string();
+  const std::string stable = (dev / "serial" / "by-id" / "usb-Brauniger_IQ-Compeo-if00-port0").string();
+
+  qt_test::WindowOnPort window((dev / "ttyS0").string());
+  ASSERT_EQ(window.initialised, 0);
+  window.commands->smallDialogs().portRoots = {dev.string(), (tree.path() / "sys").string()};
+  ui::qt::QtUi& ui = window.ui;
+  shell::Shell& shell = window.shell;
+
+  QStringList entries;
+  OnNextModal([&entries, &stable](QWidget& dialog) {
+    auto& list = Child<QComboBox>(dialog, Id(shell::ComPortForm::kListControl));
+    for (int i = 0; i < list.count(); ++i) entries << list.itemText(i);
+    const int index = list.findText(QString::fromStdString(stable), Qt::MatchContains);
+    if (index < 0) {
+      dialog.close();
+      return;
+    }
+    list.setCurrentIndex(index);
+    Click(dialog, shell::ComPortForm::kOkButton);
+  });
+  ui.window().action(shell::cmd::kSetComPort)->trigger();
+  EXPECT_EQ(entries, (QStringList{QString::fromStdString((dev / "ttyS0").string()),
+                                  QString::fromStdString(port + " (" + stable + ")")}));
+  ASSERT_EQ(shell.state().settings.text(shell::SettingId::PortName), port);
+  EXPECT_EQ(ui.window().windowTitle().toStdString(), "Logvane 4.43, " + port);
+
+  OnNextModal([](QWidget& dialog) {
+    // The one track of the instrument: OK takes the preselected row.
+    if (auto* ok = dialog.findChild<QPushButton*>(ui::qt::kOkButtonName)) {
+      ok->click();
+    } else {
+      dialog.close();
+    }
+  });
+  ui.window().action(shell::cmd::kReadFlytec)->trigger();
+  EXPECT_TRUE(shell.state().busy);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (shell.state().busy && std::chrono::steady_clock::now() < end) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  EXPECT_FALSE(shell.state().busy);
+  EXPECT_EQ(shell.state().trackLog.rawIgc.text, text);
+  EXPECT_FALSE(shell.state().trackLog.points.empty());
+  EXPECT_EQ(ui.window().model().rowCount(), static_cast<int>(shell.state().trackLog.points.size()));
+  ui.detach();
+}
