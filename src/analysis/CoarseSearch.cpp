@@ -38,7 +38,7 @@ Choice BestOf(const std::int32_t* x, const std::int32_t* y, std::int32_t begin, 
 
 }  // namespace
 
-std::array<std::int32_t, 5> SearchFreeDistance(const DistanceMatrix& m, int k) {
+std::array<std::int32_t, 5> SearchFreeDistance(const DistanceMatrix& m, int k, const std::atomic<bool>* stop) {
   const std::int32_t n = m.size();
   std::array<std::int32_t, 5> s{};
   if (k == 2) {
@@ -82,6 +82,7 @@ std::array<std::int32_t, 5> SearchFreeDistance(const DistanceMatrix& m, int k) {
     std::int32_t best = -1;
     std::int32_t bb = 1, bc = 2, bd = 3;
     for (std::int32_t c = 2; c <= n - 3; ++c) {
+      if (stop != nullptr && stop->load(std::memory_order_relaxed)) break;
       const Choice before = BestOf(colMax.data(), m.column(c), 1, c);
       const Choice after = BestOf(m.row(c), rowMax.data(), c + 1, n - 1);
       const std::int32_t v = before.value + after.value;

@@ -10,8 +10,11 @@
 
 namespace logvane::analysis {
 
-// A, B (two points) up to A..E (five points); the unused ones 0.
-std::array<std::int32_t, 5> SearchFreeDistance(const DistanceMatrix& m, int k);
+// A, B (two points) up to A..E (five points); the unused ones 0. A set
+// stop flag, read for each middle sample of the five-point search, ends
+// it early (the caller then drops the result).
+std::array<std::int32_t, 5> SearchFreeDistance(const DistanceMatrix& m, int k,
+                                               const std::atomic<bool>* stop = nullptr);
 
 struct CoarseOutAndReturn {
   std::int64_t score = -999999999;  // 2 d(start, turn) - d(start, finish); negative: none

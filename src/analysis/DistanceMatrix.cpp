@@ -74,8 +74,13 @@ DistanceMatrix::DistanceMatrix(std::vector<Sample> samples)
   colArg_.resize(n);
 }
 
-void DistanceMatrix::computeDistances(int threads) {
+bool DistanceMatrix::computeDistances(int threads, const std::atomic<bool>* stop,
+                                      std::atomic<std::int64_t>* pairsDone) {
   const std::int32_t n = n_;
+  const auto halted = [stop] { return stop != nullptr && stop->load(std::memory_order_relaxed); };
+  const auto count = [pairsDone](std::int64_t pairs) {
+    if (pairsDone != nullptr) pairsDone->fetch_add(pairs, std::memory_order_relaxed);
+  };
   // The coordinates apart, so that the loops below read them contiguously.
   std::vector<double> xs(static_cast<std::size_t>(n)), ys(static_cast<std::size_t>(n));
   for (std::int32_t i = 0; i < n; ++i) {
@@ -87,6 +92,7 @@ void DistanceMatrix::computeDistances(int threads) {
   // the pairs gone through row by row. A row's d(i, j) and a column's
   // d(j, k) are computed from the same operands in the same order.
   ForEachIndexOnWorkers(threads, n, [&](std::int32_t i) {
+    if (halted()) return;
     std::int32_t* r = dist_.get() + rowStart(i);
     r[i] = 0;
     PlaneDistancesFrom(xs.data(), ys.data(), i, i + 1, n, r, false);
@@ -100,8 +106,11 @@ void DistanceMatrix::computeDistances(int threads) {
     }
     rowMax_[static_cast<std::size_t>(i)] = best;
     rowArg_[static_cast<std::size_t>(i)] = arg;
+    // Half of the pairs come with the rows, half with the columns.
+    count((n - i) / 2);
   });
   ForEachIndexOnWorkers(threads, n, [&](std::int32_t k) {
+    if (halted()) return;
     std::int32_t* c = byColumn_.get() + columnStart(k);
     PlaneDistancesFrom(xs.data(), ys.data(), k, 0, k, c, true);
     c[k] = 0;
@@ -115,7 +124,9 @@ void DistanceMatrix::computeDistances(int threads) {
     }
     colMax_[static_cast<std::size_t>(k)] = best;
     colArg_[static_cast<std::size_t>(k)] = arg;
+    count((k + 1) - (k + 1) / 2);
   });
+  return !halted();
 }
 
 void DistanceMatrix::computeClosingTables() {

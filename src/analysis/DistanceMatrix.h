@@ -10,6 +10,7 @@
 // d(j, k) for j <= k at distByColumn[columnStart(k) + j], so a column is
 // contiguous in j. minClosing has the shape of dist.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -56,8 +57,11 @@ class DistanceMatrix {
   std::int32_t positionIndex(std::int32_t i) const { return sample(i).index; }
 
   // The distances and the row and column maxima, rows and columns shared
-  // by `threads` workers.
-  void computeDistances(int threads = 1);
+  // by `threads` workers. With stop, a row starts only while it is clear
+  // (false when it ended the work: the matrix is then unusable); with
+  // pairsDone, each row and each column adds its pairs to it once done.
+  bool computeDistances(int threads = 1, const std::atomic<bool>* stop = nullptr,
+                        std::atomic<std::int64_t>* pairsDone = nullptr);
   // minClosing from the distances.
   void computeClosingTables();
 

@@ -117,13 +117,12 @@ void FillSummaryLines(const FlightStatistics& r, StatisticsText& t) {
   t[6] = Line("Total distance       %.1f km\r\n", r.totalDistance * 0.001);
 }
 
-namespace {
-
-DistanceRow RowOf(const FlightStatistics& r, const char* letter, std::int32_t index, const double* legMetres) {
+DistanceRow MakeDistanceRow(std::span<const core::TrackPoint> points, const char* letter, std::int32_t index,
+                            const double* legMetres) {
   DistanceRow row;
   row.letter = letter;
-  if (index < 0 || index >= r.count()) return row;
-  const core::TrackPoint& p = r.points[static_cast<std::size_t>(index)];
+  if (index < 0 || static_cast<std::size_t>(index) >= points.size()) return row;
+  const core::TrackPoint& p = points[static_cast<std::size_t>(index)];
   const core::CalendarTime c = Calendar(p.time);
   row.position = std::to_string(index + 1);
   row.time = Line("%02d:%02d:%02d", int{c.hour}, int{c.minute}, int{c.second});
@@ -132,6 +131,12 @@ DistanceRow RowOf(const FlightStatistics& r, const char* letter, std::int32_t in
   row.longitude = core::FormatDms(centi.longitude, core::Axis::Longitude);
   if (legMetres != nullptr) row.distance = Line("%.2f", *legMetres * 0.001);
   return row;
+}
+
+namespace {
+
+DistanceRow RowOf(const FlightStatistics& r, const char* letter, std::int32_t index, const double* legMetres) {
+  return MakeDistanceRow(r.points, letter, index, legMetres);
 }
 
 std::string RowLine(const DistanceRow& row, std::int32_t index) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,10 @@ struct DistanceRow {
   std::string longitude;
   std::string distance;  // "%.2f" km from the previous row; empty for A
 };
+// The row of position index (none outside points) with its leg from the
+// previous row in metres, or none.
+DistanceRow MakeDistanceRow(std::span<const core::TrackPoint> points, const char* letter, std::int32_t index,
+                            const double* legMetres);
 // The rows of the two-point table (A, B) and of the five-point table (A to E).
 std::vector<DistanceRow> TwoPointRows(const FlightStatistics& record);
 std::vector<DistanceRow> FivePointRows(const FlightStatistics& record);

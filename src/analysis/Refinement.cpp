@@ -50,9 +50,11 @@ class NeighbourDistances {
 
 // Runs visit(offsets) for every valid combination of neighbours, in the
 // order of nested loops with the first index outermost; offsets[g] is the
-// neighbour (0..4, i.e. p - 2 .. p + 2) of group g.
+// neighbour (0..4, i.e. p - 2 .. p + 2) of group g. Each index lies above
+// the previous one, or at least on it where bit g of mayEqualPrevious is
+// set.
 void ForEachCombination(std::span<const std::int32_t> coarse, std::int32_t count,
-                        const std::function<void(const int* offsets)>& visit) {
+                        const std::function<void(const int* offsets)>& visit, unsigned mayEqualPrevious = 0) {
   const int k = static_cast<int>(coarse.size());
   int offsets[5] = {0, 0, 0, 0, 0};
   std::int32_t chosen[5] = {0, 0, 0, 0, 0};
@@ -64,7 +66,7 @@ void ForEachCombination(std::span<const std::int32_t> coarse, std::int32_t count
     }
     for (int x = 0; x < kNeighbours; ++x) {
       const std::int32_t candidate = coarse[static_cast<std::size_t>(g)] - 2 + x;
-      const std::int32_t lowest = g == 0 ? 0 : chosen[g - 1] + 1;
+      const std::int32_t lowest = g == 0 ? 0 : chosen[g - 1] + ((mayEqualPrevious >> g) & 1u ? 0 : 1);
       if (candidate < lowest || candidate > count - k + g) continue;
       offsets[g] = x;
       chosen[g] = candidate;
@@ -139,6 +141,51 @@ std::array<std::int32_t, 5> RefineTriangle(std::span<const core::GeoPosition> po
       result = Chosen(coarse, o);
     }
   });
+  return best > 0.0 ? result : coarse;
+}
+
+std::array<std::int32_t, 3> RefineOlcOutAndReturn(std::span<const core::GeoPosition> positions,
+                                                  const std::array<std::int32_t, 3>& coarse) {
+  NeighbourDistances d(positions, coarse);
+  double best = 0.0;
+  std::array<std::int32_t, 3> result = coarse;
+  ForEachCombination(coarse, static_cast<std::int32_t>(positions.size()), [&](const int* o) {
+    // A closing distance that cannot be computed counts as 0 m.
+    if (!(d(0, o[0], 2, o[2]) <= kOlcReturnRadius)) return;
+    const double score = d(0, o[0], 1, o[1]) + d(1, o[1], 2, o[2]);
+    if (score >= best) {
+      best = score;
+      result = Chosen(coarse, o);
+    }
+  });
+  return best > 0.0 ? result : coarse;
+}
+
+std::array<std::int32_t, 5> RefineOlcTriangle(std::span<const core::GeoPosition> positions,
+                                              const std::array<std::int32_t, 5>& coarse, bool fai) {
+  NeighbourDistances d(positions, coarse);
+  double best = 0.0;
+  std::array<std::int32_t, 5> result = coarse;
+  // The first corner may be the start, the finish the third corner.
+  constexpr unsigned kStartOnCorner = 1u << 1;
+  constexpr unsigned kFinishOnCorner = 1u << 4;
+  ForEachCombination(coarse, static_cast<std::int32_t>(positions.size()), [&](const int* o) {
+    const double a = d(1, o[1], 2, o[2]);
+    const double b = d(2, o[2], 3, o[3]);
+    const double c = d(3, o[3], 1, o[1]);
+    const double perimeter = a + b + c;
+    const double closing = d(0, o[0], 4, o[4]);
+    if (!(0.2 * perimeter >= closing)) return;
+    if (fai) {
+      const double least = 0.28 * perimeter;
+      if (!(least <= a && least <= b && least <= c)) return;
+    }
+    const double score = perimeter - closing;
+    if (score >= best) {
+      best = score;
+      result = Chosen(coarse, o);
+    }
+  }, kStartOnCorner | kFinishOnCorner);
   return best > 0.0 ? result : coarse;
 }
 

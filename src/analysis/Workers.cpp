@@ -29,4 +29,22 @@ void ForEachIndexOnWorkers(int threads, std::int32_t count, const std::function<
   });
 }
 
+bool ForEachIndexOnWorkersUntil(int threads, std::int32_t count, const std::atomic<bool>& stop,
+                                const std::function<void(std::int32_t)>& each) {
+  std::atomic<std::int32_t> next{0};
+  std::atomic<bool> stopped{false};
+  RunOnWorkers(threads, [&] {
+    for (;;) {
+      if (stop.load(std::memory_order_relaxed)) {
+        stopped.store(true, std::memory_order_relaxed);
+        return;
+      }
+      const std::int32_t i = next.fetch_add(1, std::memory_order_relaxed);
+      if (i >= count) return;
+      each(i);
+    }
+  });
+  return !stopped.load();
+}
+
 }  // namespace logvane::analysis

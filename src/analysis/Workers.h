@@ -15,4 +15,9 @@ void RunOnWorkers(int threads, const std::function<void()>& work);
 // ascending order to whichever worker is free.
 void ForEachIndexOnWorkers(int threads, std::int32_t count, const std::function<void(std::int32_t)>& each);
 
+// The same, each index handed out only while stop is clear. False when
+// stop ended the work before every index was done.
+bool ForEachIndexOnWorkersUntil(int threads, std::int32_t count, const std::atomic<bool>& stop,
+                                const std::function<void(std::int32_t)>& each);
+
 }  // namespace logvane::analysis

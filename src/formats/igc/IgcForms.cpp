@@ -15,10 +15,9 @@ ui::Message FormError(std::string text, const char* caption) {
   return ui::Message{std::move(text), caption, ui::Buttons::Ok, ui::Icon::Stop, 0};
 }
 
-// The flight number checks both dialogs share; an empty optional when the
-// number is good.
-std::optional<ui::Message> CheckFlightNumber(const std::string& text, const char* caption,
-                                             std::int32_t& number) {
+}  // namespace
+
+std::optional<ui::Message> CheckFlightNumber(const std::string& text, const char* caption, std::int32_t& number) {
   if (text.empty()) return FormError("Missing flight number", caption);
   const std::optional<std::int32_t> value = ParseFormInteger(text);
   if (!value) return FormError("Bad flight number input", caption);
@@ -26,8 +25,6 @@ std::optional<ui::Message> CheckFlightNumber(const std::string& text, const char
   number = *value;
   return std::nullopt;
 }
-
-}  // namespace
 
 std::string ReadFormField(std::string_view text, std::size_t limit) {
   if (const std::size_t end = text.find_first_of("\r\n"); end != std::string_view::npos) {

@@ -44,6 +44,12 @@ std::string ReadFormField(std::string_view text, std::size_t limit);
 // blanks, at least one digit, blanks. Nothing on any other text.
 std::optional<std::int32_t> ParseFormInteger(std::string_view text);
 
+// The flight number checks of the dialogs that name files by it, on the
+// text as ReadFormField gave it: "Missing flight number", "Bad flight
+// number input", "Flight number out of range" (1 to 35), under caption.
+// Nothing when the number is good (then in number).
+std::optional<ui::Message> CheckFlightNumber(const std::string& text, const char* caption, std::int32_t& number);
+
 // What the "IGC File Format" dialog chose.
 struct IgcFileChoice {
   std::string pilot;
