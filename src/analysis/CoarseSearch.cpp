@@ -125,33 +125,16 @@ CoarseOutAndReturn SearchOutAndReturn(const DistanceMatrix& m, std::int32_t gap)
 
 namespace {
 
-struct CornerBest {
-  std::int32_t score = -1;
-  std::int32_t j = 0;
-  std::int32_t k = 0;
-};
-
-struct CornerResult {
-  CornerBest flat;
-  CornerBest fai;
-};
-
-void RaiseTo(std::atomic<std::int32_t>& shared, std::int32_t value) {
-  std::int32_t seen = shared.load(std::memory_order_relaxed);
-  while (value > seen && !shared.compare_exchange_weak(seen, value, std::memory_order_relaxed)) {
-  }
-}
-
 // The triangles of one first corner i, exactly as the single loop meets
 // them, except candidates whose bound lies below a score already found
 // (here or by another worker): they cannot be the search's result.
-CornerResult SearchFirstCorner(const DistanceMatrix& m, std::int32_t i, std::int32_t gap,
+CornerTriangles SearchFirstCorner(const DistanceMatrix& m, std::int32_t i, std::int32_t gap,
                                std::atomic<std::int32_t>& sharedFlat, std::atomic<std::int32_t>& sharedFai,
                                std::uint64_t& scanned) {
   const std::int32_t n = m.size();
   const std::int32_t* row = m.row(i);
   const std::int32_t* closing = m.minClosingRow(i);
-  CornerResult r;
+  CornerTriangles r;
   std::int32_t prefixMax = 0;  // the largest d(i, j) for j in (i, k)
   for (std::int32_t k = i + 2; k < n; ++k) {
     prefixMax = std::max(prefixMax, row[k - 1]);
@@ -176,12 +159,12 @@ CornerResult SearchFirstCorner(const DistanceMatrix& m, std::int32_t i, std::int
       r.fai = {maxima.fai + c - mc, LastSecondCorner(row, col, i + 1, k, c, maxima.fai, true), k};
     }
   }
-  RaiseTo(sharedFlat, r.flat.score);
-  RaiseTo(sharedFai, r.fai.score);
+  RaiseAtomicTo(sharedFlat, r.flat.score);
+  RaiseAtomicTo(sharedFai, r.fai.score);
   return r;
 }
 
-CoarseTriangle MakeCoarse(const DistanceMatrix& m, std::int32_t i, const CornerBest& best) {
+CoarseTriangle MakeCoarse(const DistanceMatrix& m, std::int32_t i, const CornerTriangle& best) {
   CoarseTriangle t;
   t.score = best.score;
   const std::int32_t pair = m.closingPair(i, best.k);
@@ -191,47 +174,35 @@ CoarseTriangle MakeCoarse(const DistanceMatrix& m, std::int32_t i, const CornerB
 
 }  // namespace
 
+CoarseTriangles MergeCornerTriangles(const DistanceMatrix& m, std::span<const CornerTriangles> corners) {
+  CoarseTriangles found;
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    const CornerTriangles& r = corners[i];
+    const auto corner = static_cast<std::int32_t>(i);
+    if (r.flat.score >= 0 && r.flat.score >= found.flat.score) found.flat = MakeCoarse(m, corner, r.flat);
+    if (r.fai.score >= 0 && r.fai.score >= found.fai.score) found.fai = MakeCoarse(m, corner, r.fai);
+  }
+  return found;
+}
+
 CoarseTriangles SearchTriangles(const DistanceMatrix& m, std::int32_t gap, const std::atomic<bool>* stop,
                                 int threads) {
-  const std::int32_t n = m.size();
-  const std::int32_t corners = std::max(n - 2, 0);
-  std::vector<CornerResult> results(static_cast<std::size_t>(corners));
-  std::atomic<std::int32_t> next{0};
-  std::atomic<bool> halted{false};
+  const std::int32_t corners = std::max(m.size() - 2, 0);
+  std::vector<CornerTriangles> results(static_cast<std::size_t>(corners));
   std::atomic<std::int32_t> sharedFlat{-1};
   std::atomic<std::int32_t> sharedFai{-1};
   std::atomic<std::uint64_t> scannedTotal{0};
-
-  auto work = [&] {
-    std::uint64_t scanned = 0;
-    for (;;) {
-      if (halted.load(std::memory_order_relaxed)) break;
-      if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
-        halted.store(true, std::memory_order_relaxed);
-        break;
-      }
-      const std::int32_t i = next.fetch_add(1, std::memory_order_relaxed);
-      if (i >= corners) break;
-      results[static_cast<std::size_t>(i)] = SearchFirstCorner(m, i, gap, sharedFlat, sharedFai, scanned);
-    }
-    scannedTotal.fetch_add(scanned, std::memory_order_relaxed);
-  };
-
-  RunOnWorkers(threads, work);
-
+  const std::atomic<bool> never{false};
+  const bool complete =
+      ForEachIndexOnWorkersUntil(threads, corners, stop != nullptr ? *stop : never, [&](std::int32_t i) {
+        std::uint64_t scanned = 0;
+        results[static_cast<std::size_t>(i)] = SearchFirstCorner(m, i, gap, sharedFlat, sharedFai, scanned);
+        scannedTotal.fetch_add(scanned, std::memory_order_relaxed);
+      });
   CoarseTriangles found;
+  if (complete) found = MergeCornerTriangles(m, results);
+  found.halted = !complete;
   found.scanned = scannedTotal.load();
-  if (halted.load()) {
-    found.halted = true;
-    return found;
-  }
-  // In first-corner order, later equal scores replacing earlier ones: the
-  // single loop's result.
-  for (std::int32_t i = 0; i < corners; ++i) {
-    const CornerResult& r = results[static_cast<std::size_t>(i)];
-    if (r.flat.score >= 0 && r.flat.score >= found.flat.score) found.flat = MakeCoarse(m, i, r.flat);
-    if (r.fai.score >= 0 && r.fai.score >= found.fai.score) found.fai = MakeCoarse(m, i, r.fai);
-  }
   return found;
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <span>
 
 #include "analysis/DistanceMatrix.h"
 
@@ -35,6 +36,23 @@ struct CoarseTriangles {
   bool halted = false;  // the stop flag ended the search
   std::uint64_t scanned = 0;  // candidates not skipped by a bound
 };
+
+// The best triangles of one first corner: score (-1 none), second
+// corner j, third corner k.
+struct CornerTriangle {
+  std::int32_t score = -1;
+  std::int32_t j = 0;
+  std::int32_t k = 0;
+};
+struct CornerTriangles {
+  CornerTriangle flat;
+  CornerTriangle fai;
+};
+
+// The bests of every first corner (in first-corner order) merged as the
+// single loop meets them, later equal scores replacing earlier ones, with
+// start and finish from the closing pairs.
+CoarseTriangles MergeCornerTriangles(const DistanceMatrix& m, std::span<const CornerTriangles> corners);
 
 // The triangle search over the closing tables; the first corners are
 // shared by `threads` workers (at least 1) and merged so that the result

@@ -10,6 +10,7 @@
 // d(j, k) for j <= k at distByColumn[columnStart(k) + j], so a column is
 // contiguous in j. minClosing has the shape of dist.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -97,5 +98,13 @@ class DistanceMatrix {
   std::unique_ptr<std::int32_t[]> minClosing_;
   std::vector<std::int32_t> rowMax_, rowArg_, colMax_, colArg_;
 };
+
+// The position indexes of a search result in sample numbers.
+template <std::size_t K>
+std::array<std::int32_t, K> ToPositions(const DistanceMatrix& m, const std::array<std::int32_t, K>& samples) {
+  std::array<std::int32_t, K> result{};
+  for (std::size_t g = 0; g < K; ++g) result[g] = m.positionIndex(samples[g]);
+  return result;
+}
 
 }  // namespace logvane::analysis

@@ -11,6 +11,7 @@
 #include "analysis/CoarseSearch.h"
 #include "analysis/DistanceMatrix.h"
 #include "analysis/Refinement.h"
+#include "analysis/Workers.h"
 
 namespace logvane::analysis {
 
@@ -43,26 +44,13 @@ void Show(const StatusText& status, std::string_view text) {
   if (status) status(text);
 }
 
-template <std::size_t K>
-std::array<std::int32_t, K> ToPositions(const DistanceMatrix& m, const std::array<std::int32_t, K>& samples) {
-  std::array<std::int32_t, K> result{};
-  for (std::size_t g = 0; g < K; ++g) result[g] = m.positionIndex(samples[g]);
-  return result;
-}
-
-int ThreadCount(int requested) {
-  if (requested > 0) return requested;
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : static_cast<int>(cores);
-}
-
 }  // namespace
 
 int OptimiseDistances(std::span<const core::TrackPoint> points, std::uint32_t gap, DistanceResults& results,
                       const StatusText& status, const std::atomic<bool>* stop, const OptimiserOptions& options) {
   if (points.size() < static_cast<std::size_t>(kMinOptimiserPositions)) return -1;
   StageClock clock(options.times);
-  const int threads = ThreadCount(options.threads);
+  const int threads = WorkerCount(options.threads);
   if (options.times != nullptr) options.times->threads = threads;
 
   std::vector<core::GeoPosition> positions;

@@ -3,29 +3,16 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
-#include <thread>
 #include <vector>
 
 #include "analysis/CoarseSearch.h"
 #include "analysis/OlcSearch.h"
 #include "analysis/Refinement.h"
+#include "analysis/Workers.h"
 
 namespace logvane::analysis {
 
 namespace {
-
-template <std::size_t K>
-std::array<std::int32_t, K> ToPositions(const DistanceMatrix& m, const std::array<std::int32_t, K>& samples) {
-  std::array<std::int32_t, K> result{};
-  for (std::size_t g = 0; g < K; ++g) result[g] = m.positionIndex(samples[g]);
-  return result;
-}
-
-int Workers(int requested) {
-  if (requested > 0) return requested;
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : static_cast<int>(cores);
-}
 
 void StartStage(OlcProgress& progress, std::int64_t stepsPerUnit, std::int64_t total) {
   progress.total.store(0);
@@ -98,7 +85,7 @@ std::unique_ptr<DistanceMatrix> PrepareOlcMatrix(std::span<const core::TrackPoin
 
 OlcRunEnd RunOlcSearches(std::span<const core::TrackPoint> points, DistanceMatrix& m, const std::atomic<bool>& halt,
                          OlcProgress& progress, OlcReceiver& receiver, OlcResults& results, int threads) {
-  threads = Workers(threads);
+  threads = WorkerCount(threads);
   results = {};
   std::vector<core::GeoPosition> positions;
   positions.reserve(points.size());

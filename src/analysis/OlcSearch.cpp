@@ -11,17 +11,12 @@ namespace logvane::analysis {
 
 namespace {
 
+// The best return of one start: score (-1 none), turn point j, finish k.
 struct Found {
   std::int32_t score = -1;
   std::int32_t j = 0;
   std::int32_t k = 0;
 };
-
-void RaiseTo(std::atomic<std::int32_t>& shared, std::int32_t value) {
-  std::int32_t seen = shared.load(std::memory_order_relaxed);
-  while (value > seen && !shared.compare_exchange_weak(seen, value, std::memory_order_relaxed)) {
-  }
-}
 
 // The returns of one start i as the single loop meets them, except those
 // whose bound lies below a score already found (here or by another
@@ -44,7 +39,7 @@ Found SearchReturnsFrom(const DistanceMatrix& m, std::int32_t i, std::atomic<std
     if (value < 0 || value < floor) continue;
     best = {value, LastIndexOfSum(row, col, i + 1, k, value), k};
   }
-  RaiseTo(shared, best.score);
+  RaiseAtomicTo(shared, best.score);
   return best;
 }
 
@@ -78,18 +73,13 @@ std::int64_t OlcTriangleSteps(std::int32_t n) {
 
 namespace {
 
-struct CornerResult {
-  Found flat;
-  Found fai;
-};
-
 // Reports new bests to the progress's receiver, one at a time, when they
 // beat the one shown before by more than a sixteenth.
 class Improvements {
  public:
   Improvements(const DistanceMatrix& m, const OlcTriangleProgress& progress) : m_(m), progress_(progress) {}
 
-  void offer(bool fai, std::int32_t i, const Found& found) {
+  void offer(bool fai, std::int32_t i, const CornerTriangle& found) {
     if (!progress_.improved) return;
     std::atomic<std::int32_t>& shown = fai ? shownFai_ : shownFlat_;
     std::int32_t before = shown.load(std::memory_order_relaxed);
@@ -112,12 +102,12 @@ class Improvements {
 
 // The triangles of one first corner i, exactly as the single loop meets
 // them, except candidates whose bound lies below a score already found.
-CornerResult SearchOlcCorner(const DistanceMatrix& m, std::int32_t i, std::atomic<std::int32_t>& sharedFlat,
+CornerTriangles SearchOlcCorner(const DistanceMatrix& m, std::int32_t i, std::atomic<std::int32_t>& sharedFlat,
                              std::atomic<std::int32_t>& sharedFai, Improvements& improvements) {
   const std::int32_t n = m.size();
   const std::int32_t* row = m.row(i);
   const std::int32_t* closing = m.minClosingRow(i);
-  CornerResult r;
+  CornerTriangles r;
   std::int32_t prefixMax = 0;  // the largest d(i, j) for j in (i, k)
   for (std::int32_t k = i + 2; k < n; ++k) {
     prefixMax = std::max(prefixMax, row[k - 1]);
@@ -146,14 +136,9 @@ CornerResult SearchOlcCorner(const DistanceMatrix& m, std::int32_t i, std::atomi
       improvements.offer(true, i, r.fai);
     }
   }
-  RaiseTo(sharedFlat, r.flat.score);
-  RaiseTo(sharedFai, r.fai.score);
+  RaiseAtomicTo(sharedFlat, r.flat.score);
+  RaiseAtomicTo(sharedFai, r.fai.score);
   return r;
-}
-
-CoarseTriangle Coarse(const DistanceMatrix& m, std::int32_t i, const Found& best) {
-  const std::int32_t pair = m.closingPair(i, best.k);
-  return {best.score, {pair / 65536, i, best.j, best.k, pair % 65536}};
 }
 
 }  // namespace
@@ -162,28 +147,20 @@ CoarseTriangles SearchOlcTriangles(const DistanceMatrix& m, const std::atomic<bo
                                    const OlcTriangleProgress& progress) {
   const std::int32_t n = m.size();
   const std::int32_t corners = std::max(n - 2, 0);
-  std::vector<CornerResult> results(static_cast<std::size_t>(corners));
+  std::vector<CornerTriangles> results(static_cast<std::size_t>(corners));
   std::atomic<std::int32_t> sharedFlat{-1};
   std::atomic<std::int32_t> sharedFai{-1};
   Improvements improvements(m, progress);
+  const bool complete = ForEachIndexOnWorkersUntil(threads, corners, stop, [&](std::int32_t i) {
+    results[static_cast<std::size_t>(i)] = SearchOlcCorner(m, i, sharedFlat, sharedFai, improvements);
+    if (progress.innerSteps != nullptr) {
+      const std::int64_t after = n - i - 2;
+      progress.innerSteps->fetch_add(after * (after + 1) / 2, std::memory_order_relaxed);
+    }
+  });
   CoarseTriangles found;
-  if (!ForEachIndexOnWorkersUntil(threads, corners, stop, [&](std::int32_t i) {
-        results[static_cast<std::size_t>(i)] = SearchOlcCorner(m, i, sharedFlat, sharedFai, improvements);
-        if (progress.innerSteps != nullptr) {
-          const std::int64_t after = n - i - 2;
-          progress.innerSteps->fetch_add(after * (after + 1) / 2, std::memory_order_relaxed);
-        }
-      })) {
-    found.halted = true;
-    return found;
-  }
-  // In first-corner order, later equal scores replacing earlier ones: the
-  // single loop's result.
-  for (std::int32_t i = 0; i < corners; ++i) {
-    const CornerResult& r = results[static_cast<std::size_t>(i)];
-    if (r.flat.score >= 0 && r.flat.score >= found.flat.score) found.flat = Coarse(m, i, r.flat);
-    if (r.fai.score >= 0 && r.fai.score >= found.fai.score) found.fai = Coarse(m, i, r.fai);
-  }
+  if (complete) found = MergeCornerTriangles(m, results);
+  found.halted = !complete;
   return found;
 }
 

@@ -119,18 +119,23 @@ std::array<std::int32_t, 3> RefineOutAndReturn(std::span<const core::GeoPosition
   return best > 0.0 ? result : coarse;
 }
 
-std::array<std::int32_t, 5> RefineTriangle(std::span<const core::GeoPosition> positions,
-                                           const std::array<std::int32_t, 5>& coarse, double gap, bool fai) {
+namespace {
+
+// The triangle refinement under a closing rule closes(perimeter, start-finish).
+template <typename Closes>
+std::array<std::int32_t, 5> RefineTriangleUnder(std::span<const core::GeoPosition> positions,
+                                                const std::array<std::int32_t, 5>& coarse, bool fai,
+                                                unsigned mayEqualPrevious, Closes closes) {
   NeighbourDistances d(positions, coarse);
   double best = 0.0;
   std::array<std::int32_t, 5> result = coarse;
   ForEachCombination(coarse, static_cast<std::int32_t>(positions.size()), [&](const int* o) {
     const double closing = d(0, o[0], 4, o[4]);
-    if (!(closing < gap)) return;
     const double a = d(1, o[1], 2, o[2]);
     const double b = d(2, o[2], 3, o[3]);
     const double c = d(1, o[1], 3, o[3]);
     const double perimeter = a + b + c;
+    if (!closes(perimeter, closing)) return;
     if (fai) {
       const double least = 0.28 * perimeter;
       if (!(least <= a && least <= b && least <= c)) return;
@@ -140,8 +145,15 @@ std::array<std::int32_t, 5> RefineTriangle(std::span<const core::GeoPosition> po
       best = score;
       result = Chosen(coarse, o);
     }
-  });
+  }, mayEqualPrevious);
   return best > 0.0 ? result : coarse;
+}
+
+}  // namespace
+
+std::array<std::int32_t, 5> RefineTriangle(std::span<const core::GeoPosition> positions,
+                                           const std::array<std::int32_t, 5>& coarse, double gap, bool fai) {
+  return RefineTriangleUnder(positions, coarse, fai, 0, [gap](double, double closing) { return closing < gap; });
 }
 
 std::array<std::int32_t, 3> RefineOlcOutAndReturn(std::span<const core::GeoPosition> positions,
@@ -163,30 +175,11 @@ std::array<std::int32_t, 3> RefineOlcOutAndReturn(std::span<const core::GeoPosit
 
 std::array<std::int32_t, 5> RefineOlcTriangle(std::span<const core::GeoPosition> positions,
                                               const std::array<std::int32_t, 5>& coarse, bool fai) {
-  NeighbourDistances d(positions, coarse);
-  double best = 0.0;
-  std::array<std::int32_t, 5> result = coarse;
   // The first corner may be the start, the finish the third corner.
   constexpr unsigned kStartOnCorner = 1u << 1;
   constexpr unsigned kFinishOnCorner = 1u << 4;
-  ForEachCombination(coarse, static_cast<std::int32_t>(positions.size()), [&](const int* o) {
-    const double a = d(1, o[1], 2, o[2]);
-    const double b = d(2, o[2], 3, o[3]);
-    const double c = d(3, o[3], 1, o[1]);
-    const double perimeter = a + b + c;
-    const double closing = d(0, o[0], 4, o[4]);
-    if (!(0.2 * perimeter >= closing)) return;
-    if (fai) {
-      const double least = 0.28 * perimeter;
-      if (!(least <= a && least <= b && least <= c)) return;
-    }
-    const double score = perimeter - closing;
-    if (score >= best) {
-      best = score;
-      result = Chosen(coarse, o);
-    }
-  }, kStartOnCorner | kFinishOnCorner);
-  return best > 0.0 ? result : coarse;
+  return RefineTriangleUnder(positions, coarse, fai, kStartOnCorner | kFinishOnCorner,
+                             [](double perimeter, double closing) { return 0.2 * perimeter >= closing; });
 }
 
 namespace {

@@ -19,6 +19,18 @@ void RunOnWorkers(int threads, const std::function<void()>& work) {
   for (std::thread& w : workers) w.join();
 }
 
+int WorkerCount(int requested) {
+  if (requested > 0) return requested;
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : static_cast<int>(cores);
+}
+
+void RaiseAtomicTo(std::atomic<std::int32_t>& shared, std::int32_t value) {
+  std::int32_t seen = shared.load(std::memory_order_relaxed);
+  while (value > seen && !shared.compare_exchange_weak(seen, value, std::memory_order_relaxed)) {
+  }
+}
+
 void ForEachIndexOnWorkers(int threads, std::int32_t count, const std::function<void(std::int32_t)>& each) {
   std::atomic<std::int32_t> next{0};
   RunOnWorkers(threads, [&] {

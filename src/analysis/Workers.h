@@ -11,6 +11,13 @@ namespace logvane::analysis {
 
 void RunOnWorkers(int threads, const std::function<void()>& work);
 
+// The workers to use for a request: the request, or one per core for 0.
+int WorkerCount(int requested);
+
+// Raises shared to value when value is larger (a maximum that several
+// workers share).
+void RaiseAtomicTo(std::atomic<std::int32_t>& shared, std::int32_t value);
+
 // Calls each(i) once for every i in [0, count), the indexes handed out in
 // ascending order to whichever worker is free.
 void ForEachIndexOnWorkers(int threads, std::int32_t count, const std::function<void(std::int32_t)>& each);

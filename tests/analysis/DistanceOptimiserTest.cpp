@@ -16,17 +16,7 @@ namespace {
 using test::RandomWalk;
 using test::Synthetic;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+using test::kSanitized;
 
 void ExpectSame(const DistanceResults& expected, const DistanceResults& actual, const std::string& what) {
   EXPECT_EQ(expected.free2, actual.free2) << what;

@@ -14,36 +14,6 @@
 
 namespace logvane::analysis::reference {
 
-inline void ClosingTables(Matrix& m) {
-  const int n = m.n;
-  std::int32_t run = std::numeric_limits<std::int32_t>::max();
-  std::int32_t pair = 0;
-  for (int k = n - 1; k >= 1; --k) {
-    if (m.d(0, k) < run) {
-      run = m.d(0, k);
-      pair = k;
-    }
-    m.mc(0, k) = run;
-    m.cp(0, k) = pair;
-  }
-  for (int s = 1; s <= n - 2; ++s) {
-    run = std::numeric_limits<std::int32_t>::max();
-    pair = 0;
-    for (int k = n - 1; k >= s + 1; --k) {
-      if (m.d(s, k) < run) {
-        run = m.d(s, k);
-        pair = s * 65536 + k;
-      }
-      if (m.mc(s - 1, k) < run) {
-        run = m.mc(s - 1, k);
-        pair = m.cp(s - 1, k);
-      }
-      m.mc(s, k) = run;
-      m.cp(s, k) = pair;
-    }
-  }
-}
-
 inline Triangle OlcTriangleOf(std::span<const core::TrackPoint> points, const std::array<int, 5>& c) {
   Triangle t;
   for (int x = 0; x < 5; ++x) t.indexes[static_cast<std::size_t>(x)] = c[static_cast<std::size_t>(x)];

@@ -14,17 +14,7 @@ namespace {
 using test::RandomWalk;
 using test::Synthetic;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+using test::kSanitized;
 
 // Records what a run tells, and may set halt when a stage begins.
 class Recorder final : public OlcReceiver {

@@ -123,6 +123,37 @@ void Combinations(const std::vector<int>& coarse, int count, Visit visit) {
   }
 }
 
+// minClosing and closingPair from the distances, row by row.
+inline void ClosingTables(Matrix& m) {
+  const int n = m.n;
+  std::int32_t run = std::numeric_limits<std::int32_t>::max();
+  std::int32_t pair = 0;
+  for (int k = n - 1; k >= 1; --k) {
+    if (m.d(0, k) < run) {
+      run = m.d(0, k);
+      pair = k;
+    }
+    m.mc(0, k) = run;
+    m.cp(0, k) = pair;
+  }
+  for (int s = 1; s <= n - 2; ++s) {
+    run = std::numeric_limits<std::int32_t>::max();
+    pair = 0;
+    for (int k = n - 1; k >= s + 1; --k) {
+      if (m.d(s, k) < run) {
+        run = m.d(s, k);
+        pair = s * 65536 + k;
+      }
+      if (m.mc(s - 1, k) < run) {
+        run = m.mc(s - 1, k);
+        pair = m.cp(s - 1, k);
+      }
+      m.mc(s, k) = run;
+      m.cp(s, k) = pair;
+    }
+  }
+}
+
 inline DistanceResults Optimise(std::span<const core::TrackPoint> points, std::uint32_t gap,
                                 bool halt = false) {
   Matrix m = BuildMatrix(points);
@@ -260,35 +291,7 @@ inline DistanceResults Optimise(std::span<const core::TrackPoint> points, std::u
     }
   }
 
-  // Closing tables.
-  {
-    std::int32_t run = std::numeric_limits<std::int32_t>::max();
-    std::int32_t pair = 0;
-    for (int k = n - 1; k >= 1; --k) {
-      if (m.d(0, k) < run) {
-        run = m.d(0, k);
-        pair = k;
-      }
-      m.mc(0, k) = run;
-      m.cp(0, k) = pair;
-    }
-    for (int s = 1; s <= n - 2; ++s) {
-      run = std::numeric_limits<std::int32_t>::max();
-      pair = 0;
-      for (int k = n - 1; k >= s + 1; --k) {
-        if (m.d(s, k) < run) {
-          run = m.d(s, k);
-          pair = s * 65536 + k;
-        }
-        if (m.mc(s - 1, k) < run) {
-          run = m.mc(s - 1, k);
-          pair = m.cp(s - 1, k);
-        }
-        m.mc(s, k) = run;
-        m.cp(s, k) = pair;
-      }
-    }
-  }
+  ClosingTables(m);
   long flatBest = -1, faiBest = -1;
   std::array<int, 5> flat{}, fai{};
   for (int i = 0; i <= n - 3; ++i) {
