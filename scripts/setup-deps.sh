@@ -8,7 +8,7 @@ PACKAGES="build-essential cmake ninja-build pkg-config git python3
 libgtest-dev libgmock-dev libbenchmark-dev
 qt6-base-dev libgl-dev libusb-1.0-0-dev
 libgeographiclib-dev clang libclang-rt-14-dev gpsbabel xvfb x11-utils strace
-desktop-file-utils man-db bsdextrautils help2man dpkg-dev fakeroot"
+desktop-file-utils libxml2-utils man-db bsdextrautils help2man dpkg-dev fakeroot"
 
 missing=""
 for p in $PACKAGES; do

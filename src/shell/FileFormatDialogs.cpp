@@ -3,6 +3,8 @@
 #include <memory>
 #include <utility>
 
+#include "formats/gpx/GpxReader.h"
+#include "formats/gpx/GpxWriter.h"
 #include "formats/igc/IgcReader.h"
 #include "shell/TextReaders.h"
 
@@ -100,9 +102,25 @@ std::int32_t ReadIgcTrackFile(ui::MessageBoxes& ui, std::string& fileText, Track
   return count;
 }
 
+std::int32_t ReadGpxTrackFile(ui::Ui& ui, std::string& fileText, TrackFileRead& out) {
+  out = TrackFileRead{};
+  const std::int32_t count = formats::gpx::ReadGpxTrack(ui, fileText, out.points);
+  out.hasPressureAltitude = false;
+  return count;
+}
+
 FileFormats StandardFileFormats() {
   FileFormats formats;
   formats.trackReaders[kIgc] = ReadIgcTrackFile;
+  formats.trackReaders[static_cast<std::size_t>(TrackFormat::Gpx)] = ReadGpxTrackFile;
+  formats.trackWriters[static_cast<std::size_t>(TrackFormat::Gpx)] =
+      [](ui::MessageBoxes& ui, const TrackWriteInput& input, std::string& text) {
+        return formats::gpx::WriteGpxTrack(ui, input.points, core::CurrentUtcCalendar(), text);
+      };
+  formats.waypointWriters[static_cast<std::size_t>(WaypointFormat::Gpx)] =
+      [](ui::MessageBoxes& ui, std::span<const core::Waypoint> waypoints, std::string& text) {
+        return formats::gpx::WriteGpxWaypoints(ui, waypoints, core::CurrentUtcCalendar(), text);
+      };
   return formats;
 }
 

@@ -88,8 +88,10 @@ struct TrackFileRead {
 // Reads the whole file text (the readers may write into it); returns the
 // number of points, 0 when nothing was read (after the reader's message,
 // or silently for a file without points).
+// A reader may ask which of several tracks of a file to read (the Ui's
+// track choice).
 using TrackFileReader =
-    std::function<std::int32_t(ui::MessageBoxes& ui, std::string& fileText, TrackFileRead& out)>;
+    std::function<std::int32_t(ui::Ui& ui, std::string& fileText, TrackFileRead& out)>;
 
 // The KML track file of the command line and the batch job
 // (WriteGoogleEarthFile): the points with the log's flags.
@@ -124,11 +126,14 @@ struct FileFormats {
   const WaypointFileWriter* waypointWriter(WaypointFormat format) const;
 };
 
-// The formats that have landed: the IGC reader.
+// The formats that have landed: the IGC reader; the GPX track reader and
+// writer and the GPX waypoint writer.
 FileFormats StandardFileFormats();
 
 // The IGC file reader as a track file reader.
 std::int32_t ReadIgcTrackFile(ui::MessageBoxes& ui, std::string& fileText, TrackFileRead& out);
+// The GPX track reader as a track file reader (logClass 0, local times).
+std::int32_t ReadGpxTrackFile(ui::Ui& ui, std::string& fileText, TrackFileRead& out);
 
 // "The Ozi format is not yet supported".
 std::string FormatNotSupportedText(std::string_view name);

@@ -23,6 +23,10 @@ namespace logvane::analysis {
 class FlightStatisticsForm;
 }
 
+namespace logvane::formats {
+class TrackChoiceForm;
+}
+
 namespace logvane::shell {
 class LoopFlightGapForm;
 class SplitLogForm;
@@ -177,6 +181,8 @@ class Dialogs {
   virtual DialogResult runComPort(shell::ComPortForm& form) = 0;
   // "About Logvane".
   virtual DialogResult runAbout(shell::AboutForm& form) = 0;
+  // "Track List" of the file readers: one of the tracks a file holds.
+  virtual DialogResult runTrackChoice(formats::TrackChoiceForm& form) = 0;
 };
 
 // The modeless track view window: at most one. Showing a view replaces the

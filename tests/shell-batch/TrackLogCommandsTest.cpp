@@ -294,7 +294,7 @@ TEST_F(TrackLogCommandsTest, SaveAsWithTheSecondOziEntry) {
 
 TEST_F(TrackLogCommandsTest, SaveAsRefusals) {
   // A format whose writer is not there yet.
-  chooseFile(folder.file("a.gpx"), 3);
+  chooseFile(folder.file("a.csv"), 4);
   trackLogs.saveTrackLogAs();
   // The view, an empty log (silent), the selection.
   chooseFile(folder.file("a.plt"), 0);
@@ -307,7 +307,7 @@ TEST_F(TrackLogCommandsTest, SaveAsRefusals) {
   trackLogs.saveTrackLogAs();
   ui.selectRow(1);
   trackLogs.saveTrackLogAs();  // one position: Cancel is preselected
-  EXPECT_EQ(shown(), (std::vector<std::string>{"Save track log: The GPX format is not yet supported",
+  EXPECT_EQ(shown(), (std::vector<std::string>{"Save track log: The CSV format is not yet supported",
                                                "Save track log: Incorrect view mode",
                                                "Save track log: No position(s) selected",
                                                "Save track log: Only one position selected"}));
@@ -433,6 +433,29 @@ TEST_F(TrackLogCommandsTest, NewTrackLogDialog) {
   trackLogs.openTrackLogFile();
   EXPECT_EQ(shell.state().trackLog.points.size(), 4u);
   EXPECT_EQ(shown(), (std::vector<std::string>{"Append track: New track overlaps current one"}));
+}
+
+TEST_F(TrackLogCommandsTest, SavesAndOpensGpxFiles) {
+  holdPoints({TestPoint(0), TestPoint(10, 46.6, 8.0, 12345), TestPoint(20, 46.7, 8.1, -50)});
+  showAndSelectAll(ViewMode::TrackLog);
+  chooseFile(folder.file("flight"), 3);
+  trackLogs.saveTrackLogAs();
+  ASSERT_TRUE(std::filesystem::exists(folder.file("flight.gpx")));
+  EXPECT_EQ(ui.statusText(), "3 positions written");
+  const std::vector<core::TrackPoint> written = shell.state().trackLog.points;
+  shell.state().trackLog = core::TrackLog{};
+  chooseFile(folder.file("flight.gpx"), 7);
+  trackLogs.openTrackLogFile();
+  const core::TrackLog& log = shell.state().trackLog;
+  ASSERT_EQ(log.points.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(log.points[i].time, written[i].time);
+    EXPECT_EQ(log.points[i].gpsAltitude, written[i].gpsAltitude);
+    EXPECT_NEAR(log.points[i].latitude, written[i].latitude, 60);
+  }
+  EXPECT_EQ(log.source.logClass, 0);
+  EXPECT_FALSE(log.source.timesAreUtc);
+  EXPECT_EQ(shown(), (std::vector<std::string>{"Save track log: File written"}));
 }
 
 TEST_F(TrackLogCommandsTest, OpenFileFailures) {

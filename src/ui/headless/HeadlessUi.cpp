@@ -5,6 +5,7 @@
 // The forms are only handed on as ui::Form; nothing of their subsystems
 // is called from here.
 #include "analysis/FlightStatisticsForm.h"
+#include "formats/files/TrackChoiceForm.h"
 #include "protocols/flytec/TrackListForm.h"
 #include "shell/AboutBox.h"
 #include "shell/AnalysisDialogs.h"
@@ -175,6 +176,7 @@ DialogResult HeadlessUi::runOwnerName(shell::OwnerNameForm& form) { return runFo
 DialogResult HeadlessUi::runIgcFileFormat(shell::IgcFileFormatForm& form) { return runForm(form); }
 DialogResult HeadlessUi::runSaveRawIgc(shell::SaveRawIgcForm& form) { return runForm(form); }
 DialogResult HeadlessUi::runLoopFlightGap(shell::LoopFlightGapForm& form) { return runForm(form); }
+DialogResult HeadlessUi::runTrackChoice(formats::TrackChoiceForm& form) { return runForm(form); }
 DialogResult HeadlessUi::runFlightStatistics(analysis::FlightStatisticsForm& form) { return runForm(form); }
 DialogResult HeadlessUi::runComPort(shell::ComPortForm& form) { return runForm(form); }
 DialogResult HeadlessUi::runAbout(shell::AboutForm& form) { return runForm(form); }

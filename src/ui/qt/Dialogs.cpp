@@ -19,6 +19,7 @@
 #include <functional>
 #include <vector>
 
+#include "formats/files/TrackChoiceForm.h"
 #include "protocols/flytec/TrackListForm.h"
 #include "shell/AnalysisDialogs.h"
 #include "shell/BatchRun.h"
@@ -180,6 +181,33 @@ class TrackListDialog final : public FormDialog {
 
   protocols::flytec::TrackListForm& form_;
   QTreeWidget* list_;
+};
+
+class TrackChoiceDialog final : public FormDialog {
+ public:
+  TrackChoiceDialog(QWidget* owner, formats::TrackChoiceForm& form) : FormDialog(owner, form), form_(form) {
+    using F = formats::TrackChoiceForm;
+    body().addWidget(new QLabel(FromLatin1(F::kPrompt), this));
+    body().addWidget(new QLabel(FromLatin1(F::kColumnHeading), this));
+    list_ = new QListWidget(this);
+    list_->setObjectName(QString::fromLatin1(kTrackChoiceListName));
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    for (const std::string& row : form.rows()) list_->addItem(FromLatin1(row));
+    body().addWidget(list_);
+    addOkCancel();
+  }
+
+ private:
+  void store() override {
+    const std::vector<int> rows = SelectedRows(*list_);
+    form_.selectedRow = rows.empty() ? -1 : rows.front();
+  }
+  void load() override {
+    SelectRows(*list_, form_.selectedRow >= 0 ? std::vector<int>{form_.selectedRow} : std::vector<int>{});
+  }
+
+  formats::TrackChoiceForm& form_;
+  QListWidget* list_;
 };
 
 class SplitLogDialog final : public FormDialog {
@@ -526,6 +554,10 @@ DialogResult RunIgcFileFormatDialog(QWidget* owner, shell::IgcFileFormatForm& fo
 
 DialogResult RunLoopFlightGapDialog(QWidget* owner, shell::LoopFlightGapForm& form) {
   return LoopFlightGapDialog(owner, form).run();
+}
+
+DialogResult RunTrackChoiceDialog(QWidget* owner, formats::TrackChoiceForm& form) {
+  return TrackChoiceDialog(owner, form).run();
 }
 
 DialogResult RunSaveRawIgcDialog(QWidget* owner, shell::SaveRawIgcForm& form) {

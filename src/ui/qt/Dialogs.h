@@ -24,9 +24,12 @@ DialogResult RunOwnerNameDialog(QWidget* owner, shell::OwnerNameForm& form);
 DialogResult RunIgcFileFormatDialog(QWidget* owner, shell::IgcFileFormatForm& form);
 DialogResult RunSaveRawIgcDialog(QWidget* owner, shell::SaveRawIgcForm& form);
 DialogResult RunLoopFlightGapDialog(QWidget* owner, shell::LoopFlightGapForm& form);
+DialogResult RunTrackChoiceDialog(QWidget* owner, formats::TrackChoiceForm& form);
 
 // The loop flight gap's field.
 inline constexpr const char* kLoopFlightGapName = "gap";
+// The file readers' track choice list.
+inline constexpr const char* kTrackChoiceListName = "tracks";
 
 // The object names of the buttons without a control id of their own.
 inline constexpr const char* kOkButtonName = "ok";

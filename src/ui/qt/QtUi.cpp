@@ -307,6 +307,10 @@ DialogResult QtUi::runLoopFlightGap(shell::LoopFlightGapForm& form) {
                [this, &form] { return RunLoopFlightGapDialog(owner(), form); });
 }
 
+DialogResult QtUi::runTrackChoice(formats::TrackChoiceForm& form) {
+  return runModal(DialogResult::Cancel, [this, &form] { return RunTrackChoiceDialog(owner(), form); });
+}
+
 DialogResult QtUi::runFlightStatistics(analysis::FlightStatisticsForm& form) {
   return OnGui(*window_, DialogResult::Cancel,
                [this, &form] { return RunFlightStatisticsDialog(owner(), form); });

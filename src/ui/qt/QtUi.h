@@ -58,6 +58,7 @@ class QtUi final : public Ui {
   DialogResult runIgcFileFormat(shell::IgcFileFormatForm& form) override;
   DialogResult runSaveRawIgc(shell::SaveRawIgcForm& form) override;
   DialogResult runLoopFlightGap(shell::LoopFlightGapForm& form) override;
+  DialogResult runTrackChoice(formats::TrackChoiceForm& form) override;
   DialogResult runFlightStatistics(analysis::FlightStatisticsForm& form) override;
   DialogResult runComPort(shell::ComPortForm& form) override;
   DialogResult runAbout(shell::AboutForm& form) override;
