@@ -1,5 +1,6 @@
 #include "analysis/Workers.h"
 
+#include <algorithm>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -33,7 +34,7 @@ void RaiseAtomicTo(std::atomic<std::int32_t>& shared, std::int32_t value) {
 
 void ForEachIndexOnWorkers(int threads, std::int32_t count, const std::function<void(std::int32_t)>& each) {
   std::atomic<std::int32_t> next{0};
-  RunOnWorkers(threads, [&] {
+  RunOnWorkers(std::min(threads, count), [&] {
     for (std::int32_t i = next.fetch_add(1, std::memory_order_relaxed); i < count;
          i = next.fetch_add(1, std::memory_order_relaxed)) {
       each(i);

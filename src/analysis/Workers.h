@@ -19,7 +19,8 @@ int WorkerCount(int requested);
 void RaiseAtomicTo(std::atomic<std::int32_t>& shared, std::int32_t value);
 
 // Calls each(i) once for every i in [0, count), the indexes handed out in
-// ascending order to whichever worker is free.
+// ascending order to whichever worker is free; no more workers than
+// indexes.
 void ForEachIndexOnWorkers(int threads, std::int32_t count, const std::function<void(std::int32_t)>& each);
 
 // The same, each index handed out only while stop is clear. False when

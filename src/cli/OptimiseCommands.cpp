@@ -1,9 +1,13 @@
 #include "cli/OptimiseCommands.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 
 #include "analysis/DistanceOptimiser.h"
+#include "analysis/ExactOptimiser.h"
 #include "cli/TrackFiles.h"
 #include "core/Geodesy.h"
 
@@ -121,6 +125,49 @@ bool ReadGap(const std::string& text, std::uint32_t& gap) {
   return true;
 }
 
+// Set by an interrupt while the exact search runs: the search then ends
+// within 50 ms with what it has found.
+std::atomic<bool> gInterrupted{false};
+
+extern "C" void OnInterrupt(int) { gInterrupted.store(true); }
+
+// Installs the interrupt handler for its lifetime.
+class InterruptScope {
+ public:
+  InterruptScope() {
+    gInterrupted = false;
+    previous_ = std::signal(SIGINT, OnInterrupt);
+  }
+  ~InterruptScope() { std::signal(SIGINT, previous_); }
+  InterruptScope(const InterruptScope&) = delete;
+  InterruptScope& operator=(const InterruptScope&) = delete;
+
+ private:
+  void (*previous_)(int);
+};
+
+// Progress of a long exact search on err: a line a second from the first
+// second on.
+class ProgressLines {
+ public:
+  explicit ProgressLines(std::ostream& err) : err_(err), start_(Clock::now()), last_(start_) {}
+  void operator()(const analysis::ExactProgress& p) {
+    const Clock::time_point now = Clock::now();
+    if (now - start_ < std::chrono::seconds(1) || now - last_ < std::chrono::seconds(1)) return;
+    last_ = now;
+    char text[96];
+    std::snprintf(text, sizeof text, "%.*s %d %%\n", static_cast<int>(p.stage.size()), p.stage.data(),
+                  static_cast<int>(p.fraction * 100.0));
+    err_ << text << std::flush;
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  std::ostream& err_;
+  Clock::time_point start_;
+  Clock::time_point last_;
+};
+
 }  // namespace
 
 std::string StatisticsJson(const analysis::FlightStatistics& r) {
@@ -149,12 +196,15 @@ int RunOptimise(const std::vector<std::string>& args, const CliOptions& options,
                 std::ostream& err) {
   std::string file;
   std::uint32_t gap = analysis::kDefaultLoopFlightGap;
+  bool exact = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--gap") {
       if (i + 1 >= args.size()) return ReportUsage(options, out, err, "optimise");
       if (!ReadGap(args[++i], gap)) {
         return ReportError(options, out, err, kCaption, "Bad gap: " + args[i] + " is no whole number of metres");
       }
+    } else if (args[i] == "--exact") {
+      exact = true;
     } else if (file.empty()) {
       file = args[i];
     } else {
@@ -176,8 +226,26 @@ int RunOptimise(const std::vector<std::string>& args, const CliOptions& options,
   if (analysis::OptimiseDistances(record, gap, nullptr, nullptr, {0, &times}) != 0) {
     return ReportError(options, out, err, "Analysing track", "Memory allocation error", kExitFailed);
   }
-  const double seconds = times.total;
+  double seconds = times.total;
   const std::int32_t samples = times.samples;
+
+  // The exact search starts from the sampled results, so it is never below them.
+  analysis::ExactResults exactResults;
+  if (exact) {
+    analysis::ExactRules rules;
+    rules.gap = gap;
+    const analysis::DistanceResults sampled = record.distances;
+    ProgressLines progress(err);
+    int code = 0;
+    {
+      InterruptScope interrupt;
+      code = analysis::OptimiseExact(record.points, rules, exactResults, &sampled, &gInterrupted,
+                                     [&progress](const analysis::ExactProgress& p) { progress(p); });
+    }
+    if (code != 0) return ReportError(options, out, err, "Analysing track", "Memory allocation error", kExitFailed);
+    record.distances = exactResults.distances;
+    seconds += exactResults.seconds;
+  }
 
   if (options.json) {
     JsonObject json;
@@ -186,16 +254,33 @@ int RunOptimise(const std::vector<std::string>& args, const CliOptions& options,
     json.add("samples", static_cast<double>(samples));
     json.add("gap", static_cast<double>(gap));
     json.add("seconds", seconds);
+    if (exact) {
+      json.addRaw("exact", "true");
+      json.addRaw("proven", exactResults.proven ? "true" : "false");
+      json.add("ellipsoid_distances", static_cast<double>(exactResults.ellipsoidDistances));
+      json.add("sampled_seconds", times.total);
+      json.add("exact_seconds", exactResults.seconds);
+    }
     out << json.text() << '\n';
-    return kExitOk;
+    return exactResults.halted ? kExitFailed : kExitOk;
   }
   analysis::StatisticsText text = analysis::InitialStatisticsText();
   analysis::FillSummaryLines(record, text);
   analysis::FillDistanceLines(record, text);
-  char tail[128];
-  std::snprintf(tail, sizeof tail, "\nsamples %d, gap %u m, %.3f s\n", samples, gap, seconds);
+  char tail[192];
+  if (exact) {
+    std::snprintf(tail, sizeof tail,
+                  "\nexact over %d fixes, gap %u m, %.3f s (sampled %.3f s, exact %.3f s)\n"
+                  "proven: %s, ellipsoid distances %llu\n",
+                  record.count(), gap, seconds, times.total, exactResults.seconds,
+                  exactResults.proven ? "true" : "false",
+                  static_cast<unsigned long long>(exactResults.ellipsoidDistances));
+  } else {
+    std::snprintf(tail, sizeof tail, "\nsamples %d, gap %u m, %.3f s\n", samples, gap, seconds);
+  }
   out << PlainLines(text, 0, analysis::kStatisticsLines - 1) << LoopLines(record.distances, gap) << tail;
-  return kExitOk;
+  if (exactResults.halted) err << kCaption << ": Halted, the results are the best found so far\n";
+  return exactResults.halted ? kExitFailed : kExitOk;
 }
 
 }  // namespace logvane::cli

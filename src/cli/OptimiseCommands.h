@@ -8,6 +8,14 @@
 //       with "distances", "samples", "gap" and "seconds". Exit 2 for a file
 //       that cannot be read or is no track, fewer than 5 fixes, or a gap
 //       that is no whole number of metres.
+//   optimise FILE --exact [--gap METRES]   the same distances over every fix
+//       on the ellipsoid, starting from the sampled ones, proven optimal:
+//       the text form ends with "proven: true" and the number of ellipsoid
+//       distances evaluated; --json adds "exact", "proven",
+//       "ellipsoid_distances", "sampled_seconds" and "exact_seconds". A
+//       run of more than a second prints its progress on stderr once a
+//       second; an interrupt (SIGINT) ends it within 50 ms with the best
+//       results found so far, not proven, and exit code 1.
 // and the statistics that `info` adds to its output.
 
 #include <string>

@@ -2,7 +2,10 @@
 // Tracks for the analysis tests: synthetic ones from the test-track
 // decoder, random walks, and real flights of other programs.
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -51,6 +54,18 @@ inline std::vector<core::TrackPoint> RandomWalk(int n, unsigned seed, int stepMe
 }
 
 inline std::string SharedIgc(const std::string& name) { return std::string(LOGVANE_SHARED_DATA) + "/igc/" + name; }
+
+// The IGC files of the shared data, sorted by name.
+inline std::vector<std::string> SharedIgcFlights() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(LOGVANE_SHARED_DATA) + "/igc")) {
+    std::string extension = entry.path().extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == ".igc") names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 inline std::vector<core::TrackPoint> ReadIgc(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

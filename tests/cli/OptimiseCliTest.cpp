@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/ExactOptimiser.h"
 #include "analysis/FlightStatistics.h"
 #include "cli/Json.h"
 #include "cli/TrackFiles.h"
@@ -129,6 +130,31 @@ TEST(OptimiseCli, TextShowsTheStatisticsDialogsLines) {
   EXPECT_NE(run.out.find("FAI triangle (max allowable gap 800)"), std::string::npos);
 }
 
+// --exact: the proven results over every fix, never below the sampled ones,
+// with the count of ellipsoid distances; the text form ends the same way.
+TEST(OptimiseCli, ExactIsProvenAndNeverBelowTheSampled) {
+  testing::TestFolder dir;
+  const CliRun run = Cli(dir, {"--json", "optimise", kData + "tri.igc", "--exact"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const analysis::FlightStatistics sampled = Analysed(kData + "tri.igc", 800, true);
+  analysis::ExactResults exact;
+  ASSERT_EQ(analysis::OptimiseExact(sampled.points, analysis::ExactRules{}, exact, &sampled.distances), 0);
+  const analysis::DistanceResults& d = exact.distances;
+  EXPECT_GE(d.free5.sum, sampled.distances.free5.sum);
+  EXPECT_NE(run.out.find("\"free5\":{" + Indexes(d.free5.indexes.data(), 5)), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\"result\":" + JsonNumber(d.free5.sum)), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\"result\":" + JsonNumber(d.flatTriangle.result)), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\"exact\":true,\"proven\":true,\"ellipsoid_distances\":"), std::string::npos) << run.out;
+
+  const CliRun text = Cli(dir, {"optimise", kData + "tri.igc", "--exact", "--gap", "800"});
+  ASSERT_EQ(text.code, 0) << text.err;
+  char sum[64];
+  std::snprintf(sum, sizeof sum, "Sum  %.2f\n", d.free5.sum * 0.001);
+  EXPECT_NE(text.out.find(sum), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("\nproven: true, ellipsoid distances "), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("exact over 4514 fixes, gap 800 m"), std::string::npos) << text.out;
+}
+
 TEST(OptimiseCli, BadInputExitsWithTwo) {
   testing::TestFolder dir;
   {
@@ -148,8 +174,8 @@ TEST(OptimiseCli, BadInputExitsWithTwo) {
       {{"optimise", kData + "tri.igc", "--gap", "-5"}, "Optimise distances: Bad gap: -5 is no whole number of metres\n"},
       {{"optimise", kData + "tri.igc", "--gap", "99999999999"},
        "Optimise distances: Bad gap: 99999999999 is no whole number of metres\n"},
-      {{"optimise", kData + "tri.igc", "--gap"}, "usage: logvane-cli optimise FILE.igc [--gap METRES]\n"},
-      {{"optimise"}, "usage: logvane-cli optimise FILE.igc [--gap METRES]\n"},
+      {{"optimise", kData + "tri.igc", "--gap"}, "usage: logvane-cli optimise FILE.igc [--exact] [--gap METRES]\n"},
+      {{"optimise"}, "usage: logvane-cli optimise FILE.igc [--exact] [--gap METRES]\n"},
       {{"optimise", dir.file("missing.igc")}, "Error opening file: No such file or directory\n"},
   };
   for (const auto& c : cases) {
