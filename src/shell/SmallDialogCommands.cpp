@@ -8,6 +8,8 @@ namespace logvane::shell {
 void SmallDialogCommands::registerCommands() {
   context_.shell.setCommand(cmd::kSetComPort, [this] { setComPort(); });
   context_.shell.setCommand(cmd::kAbout, [this] { about(); });
+  context_.shell.setCommand(cmd::kCalculateDistance, [this] { calculateDistance(); });
+  context_.shell.setCommand(cmd::kConvertPosition, [this] { convertPosition(); });
 }
 
 void SmallDialogCommands::setComPort() {
@@ -25,6 +27,17 @@ void SmallDialogCommands::setComPort() {
 void SmallDialogCommands::about() {
   AboutForm form(kProgramVersion);
   context_.ui().runAbout(form);
+}
+
+void SmallDialogCommands::calculateDistance() {
+  DistanceForm form(context_.state().waypoints, distance_);
+  context_.ui().runDistance(form);
+  distance_ = form.memory();
+}
+
+void SmallDialogCommands::convertPosition() {
+  CoordinateForm form;
+  context_.ui().runCoordinates(form);
 }
 
 }  // namespace logvane::shell

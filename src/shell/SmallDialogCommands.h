@@ -5,6 +5,7 @@
 // uses.
 
 #include "platform/PortEnumeration.h"
+#include "shell/PositionDialogs.h"
 #include "shell/TrackLogCommands.h"
 
 namespace logvane::shell {
@@ -22,6 +23,13 @@ class SmallDialogCommands {
   void setComPort();
   // "About Logvane".
   void about();
+  // "Calculate distance" over the waypoint list; the positions chosen in
+  // its lists and its mode are kept for the next use.
+  void calculateDistance();
+  // "Coordinate conversion".
+  void convertPosition();
+
+  const DistanceMemory& distanceMemory() const { return distance_; }
 
   // Where the port enumeration looks; tests point it at a tree of their
   // own.
@@ -29,6 +37,7 @@ class SmallDialogCommands {
 
  private:
   CommandContext& context_;
+  DistanceMemory distance_;
 };
 
 }  // namespace logvane::shell

@@ -38,6 +38,8 @@ class IgcFileFormatForm;
 class SaveRawIgcForm;
 class ComPortForm;
 class AboutForm;
+class DistanceForm;
+class CoordinateForm;
 class TrackView;
 }  // namespace logvane::shell
 
@@ -183,6 +185,11 @@ class Dialogs {
   virtual DialogResult runAbout(shell::AboutForm& form) = 0;
   // "Track List" of the file readers: one of the tracks a file holds.
   virtual DialogResult runTrackChoice(formats::TrackChoiceForm& form) = 0;
+  // "Calculate distance": open until "E&xit"; its lists and buttons work
+  // through the form.
+  virtual DialogResult runDistance(shell::DistanceForm& form) = 0;
+  // "Coordinate conversion": open until "E&xit".
+  virtual DialogResult runCoordinates(shell::CoordinateForm& form) = 0;
 };
 
 // The modeless track view window: at most one. Showing a view replaces the

@@ -22,10 +22,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <tuple>
 
 #include "shell/AboutBox.h"
 #include "shell/Commands.h"
 #include "shell/PortDialog.h"
+#include "shell/PositionDialogs.h"
+#include <QCheckBox>
 #include "sim/flytec/FlytecSim.h"
 #include "sim/harness/VirtualInstrument.h"
 #include "tests/support/TestFolder.h"
@@ -132,6 +135,73 @@ TEST_F(QtSmallDialogsTest, AboutBox) {
     Click(dialog, F::kOkButton);
   });
   EXPECT_EQ(ui.runAbout(form), ui::DialogResult::Ok);
+}
+
+TEST_F(QtSmallDialogsTest, DistanceListsModeAndCalculate) {
+  using F = shell::DistanceForm;
+  core::WaypointList list;
+  for (const auto& [id, comment, lat] : {std::tuple{"A", "ALPHA", 600000000}, std::tuple{"B", "BRAVO", 600100000}}) {
+    core::Waypoint w;
+    w.id = id;
+    w.comment = comment;
+    w.latitude = lat;
+    w.longitude = 100000000;
+    list.items.push_back(w);
+  }
+  shell::DistanceForm form(list, shell::DistanceMemory{});
+  std::string shown;
+  std::string chosen;
+  OnNextModal([&](QWidget& dialog) {
+    EXPECT_EQ(dialog.windowTitle(), "Calculate distance");
+    auto& to = Child<QComboBox>(dialog, Id(F::kToList));
+    ASSERT_EQ(to.count(), 2);
+    EXPECT_EQ(to.itemText(1), "B");
+    auto& result = Child<QLabel>(dialog, Id(F::kResult));
+    EXPECT_EQ(result.text(), "0.00") << "both lists on the first waypoint";
+    EXPECT_FALSE(Child<QLineEdit>(dialog, Id(F::kFromZone)).isEnabled());
+    EXPECT_EQ(Child<QLabel>(dialog, Id(F::kFirstLabel)).text(), "&Latitude");
+    to.setCurrentIndex(1);
+    emit to.activated(1);
+    EXPECT_EQ(Child<QLabel>(dialog, Id(F::kToComment)).text(), "BRAVO");
+    chosen = result.text().toStdString();
+    Child<QCheckBox>(dialog, Id(F::kUtmBox)).click();
+    EXPECT_TRUE(Child<QLineEdit>(dialog, Id(F::kFromZone)).isEnabled());
+    EXPECT_EQ(Child<QLabel>(dialog, Id(F::kFirstLabel)).text(), "&Easting");
+    EXPECT_EQ(Child<QLineEdit>(dialog, Id(F::kToZone)).text(), "32U");
+    Child<QLineEdit>(dialog, Id(F::kToSecond)).setText("");
+    AnswerNextMessage(shown);
+    Click(dialog, F::kCalculateButton);
+    EXPECT_TRUE(dialog.isVisible());
+    Click(dialog, F::kExitButton);
+  });
+  ui.runDistance(form);
+  EXPECT_NE(chosen, "0.00");
+  EXPECT_EQ(shown, "Reading TO northing: Missing input");
+  EXPECT_TRUE(form.memory().utm);
+  EXPECT_EQ(form.memory().to.latitude, 600100000);
+}
+
+TEST_F(QtSmallDialogsTest, CoordinateConversionButtons) {
+  using F = shell::CoordinateForm;
+  shell::CoordinateForm form;
+  std::string shown;
+  OnNextModal([&shown](QWidget& dialog) {
+    EXPECT_EQ(dialog.windowTitle(), "Coordinate conversion");
+    EXPECT_EQ(Child<QLineEdit>(dialog, Id(F::kLatitudeControl)).maxLength(), 80);
+    Child<QLineEdit>(dialog, Id(F::kLatitudeControl)).setText("N 46 30");
+    Child<QLineEdit>(dialog, Id(F::kLongitudeControl)).setText("E 8 15");
+    Click(dialog, F::kToUtmButton);
+    EXPECT_EQ(Child<QLineEdit>(dialog, Id(F::kZoneControl)).text(), "32T");
+    EXPECT_EQ(Child<QLineEdit>(dialog, Id(F::kEastingControl)).text().size(), 12);
+    Child<QLineEdit>(dialog, Id(F::kNorthingControl)).setText("north");
+    AnswerNextMessage(shown);
+    Click(dialog, F::kToDegreesButton);
+    EXPECT_TRUE(dialog.isVisible());
+    Click(dialog, F::kExitButton);
+  });
+  ui.runCoordinates(form);
+  EXPECT_EQ(shown, "Decoding northing string: Bad input");
+  EXPECT_EQ(form.zone, "32T");
 }
 
 // The virtual instrument's pseudo-terminal behind a USB adapter's device

@@ -11,6 +11,7 @@
 #include "shell/AnalysisDialogs.h"
 #include "shell/IgcDialogs.h"
 #include "shell/PortDialog.h"
+#include "shell/PositionDialogs.h"
 #include "shell/TrackDialogs.h"
 
 namespace logvane::ui::headless {
@@ -180,6 +181,8 @@ DialogResult HeadlessUi::runTrackChoice(formats::TrackChoiceForm& form) { return
 DialogResult HeadlessUi::runFlightStatistics(analysis::FlightStatisticsForm& form) { return runForm(form); }
 DialogResult HeadlessUi::runComPort(shell::ComPortForm& form) { return runForm(form); }
 DialogResult HeadlessUi::runAbout(shell::AboutForm& form) { return runForm(form); }
+DialogResult HeadlessUi::runDistance(shell::DistanceForm& form) { return runForm(form); }
+DialogResult HeadlessUi::runCoordinates(shell::CoordinateForm& form) { return runForm(form); }
 
 void HeadlessUi::showTrackView(std::shared_ptr<shell::TrackView> view) {
   std::lock_guard lock(mutex_);

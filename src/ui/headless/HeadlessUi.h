@@ -70,6 +70,8 @@ class HeadlessUi : public Ui {
   DialogResult runFlightStatistics(analysis::FlightStatisticsForm& form) override;
   DialogResult runComPort(shell::ComPortForm& form) override;
   DialogResult runAbout(shell::AboutForm& form) override;
+  DialogResult runDistance(shell::DistanceForm& form) override;
+  DialogResult runCoordinates(shell::CoordinateForm& form) override;
 
   // TrackViewWindow: no window to draw in; the view is only kept, for tests.
   void showTrackView(std::shared_ptr<shell::TrackView> view) override;

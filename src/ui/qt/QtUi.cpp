@@ -324,6 +324,14 @@ DialogResult QtUi::runAbout(shell::AboutForm& form) {
   return runModal(DialogResult::Cancel, [this, &form] { return RunAboutDialog(owner(), form); });
 }
 
+DialogResult QtUi::runDistance(shell::DistanceForm& form) {
+  return runModal(DialogResult::Cancel, [this, &form] { return RunDistanceDialog(owner(), form); });
+}
+
+DialogResult QtUi::runCoordinates(shell::CoordinateForm& form) {
+  return runModal(DialogResult::Cancel, [this, &form] { return RunCoordinateDialog(owner(), form); });
+}
+
 void QtUi::showWindowNormally() {
   OnGui(*window_, [this] {
     window_->showNormal();

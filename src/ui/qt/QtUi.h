@@ -62,6 +62,8 @@ class QtUi final : public Ui {
   DialogResult runFlightStatistics(analysis::FlightStatisticsForm& form) override;
   DialogResult runComPort(shell::ComPortForm& form) override;
   DialogResult runAbout(shell::AboutForm& form) override;
+  DialogResult runDistance(shell::DistanceForm& form) override;
+  DialogResult runCoordinates(shell::CoordinateForm& form) override;
   // TrackViewWindow: the one window of ui/qt/TrackViewWidget.h.
   void showTrackView(std::shared_ptr<shell::TrackView> view) override;
   void closeTrackView() override;

@@ -1,5 +1,6 @@
 #include "ui/qt/SmallDialogs.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -10,6 +11,7 @@
 
 #include "shell/AboutBox.h"
 #include "shell/PortDialog.h"
+#include "shell/PositionDialogs.h"
 #include "ui/qt/FormDialog.h"
 #include "ui/qt/MainWindow.h"
 
@@ -73,10 +75,176 @@ class AboutDialog final : public FormDialog {
   }
 };
 
+// An edit of the grid without a label of its own.
+QLineEdit* GridEdit(QWidget& dialog, QGridLayout& grid, int row, int column, int controlId, std::size_t limit) {
+  auto* edit = new QLineEdit(&dialog);
+  edit->setObjectName(Name(controlId));
+  edit->setMaxLength(static_cast<int>(limit));
+  grid.addWidget(edit, row, column);
+  return edit;
+}
+
+QLabel* GridLabel(QWidget& dialog, QGridLayout& grid, int row, int column, int controlId, std::string_view text) {
+  auto* label = new QLabel(FromLatin1(text), &dialog);
+  if (controlId != 0) label->setObjectName(Name(controlId));
+  grid.addWidget(label, row, column);
+  return label;
+}
+
+class DistanceDialog final : public FormDialog {
+ public:
+  DistanceDialog(QWidget* owner, shell::DistanceForm& form) : FormDialog(owner, form), form_(form) {
+    using F = shell::DistanceForm;
+    auto* grid = new QGridLayout;
+    fromList_ = List(*grid, 0, 1, F::kFromList, "&From");
+    toList_ = List(*grid, 0, 2, F::kToList, "&To");
+    fromComment_ = GridLabel(*this, *grid, 2, 1, F::kFromComment, "");
+    toComment_ = GridLabel(*this, *grid, 2, 2, F::kToComment, "");
+    zoneLabel_ = GridLabel(*this, *grid, 3, 0, F::kZoneLabel, "");
+    firstLabel_ = GridLabel(*this, *grid, 4, 0, F::kFirstLabel, "");
+    secondLabel_ = GridLabel(*this, *grid, 5, 0, F::kSecondLabel, "");
+    fromZone_ = GridEdit(*this, *grid, 3, 1, F::kFromZone, F::kFieldLimit);
+    toZone_ = GridEdit(*this, *grid, 3, 2, F::kToZone, F::kFieldLimit);
+    fromFirst_ = GridEdit(*this, *grid, 4, 1, F::kFromFirst, F::kFieldLimit);
+    toFirst_ = GridEdit(*this, *grid, 4, 2, F::kToFirst, F::kFieldLimit);
+    fromSecond_ = GridEdit(*this, *grid, 5, 1, F::kFromSecond, F::kFieldLimit);
+    toSecond_ = GridEdit(*this, *grid, 5, 2, F::kToSecond, F::kFieldLimit);
+    zoneLabel_->setBuddy(fromZone_);
+    firstLabel_->setBuddy(fromFirst_);
+    secondLabel_->setBuddy(fromSecond_);
+    utm_ = new QCheckBox(QStringLiteral("&UTM"), this);
+    utm_->setObjectName(Name(F::kUtmBox));
+    grid->addWidget(utm_, 6, 1);
+    GridLabel(*this, *grid, 7, 0, 0, F::resultLabel());
+    result_ = GridLabel(*this, *grid, 7, 1, F::kResult, "");
+    body().addLayout(grid);
+    connect(fromList_, &QComboBox::activated, this, [this](int index) { act([this, index] { return form_.chooseFrom(index); }); });
+    connect(toList_, &QComboBox::activated, this, [this](int index) { act([this, index] { return form_.chooseTo(index); }); });
+    connect(utm_, &QCheckBox::clicked, this, [this](bool checked) { act([this, checked] { return form_.setUtm(checked); }); });
+    addButton("&Calculate", Name(F::kCalculateButton), [this] { act([this] { return form_.calculate(); }); });
+    addButton("E&xit", Name(F::kExitButton), [this] { pressOk(); }, true);
+  }
+
+ private:
+  QComboBox* List(QGridLayout& grid, int row, int column, int controlId, const char* label) {
+    auto* list = new QComboBox(this);
+    list->setObjectName(Name(controlId));
+    for (const std::string& id : form_.ids()) list->addItem(FromLatin1(id));
+    QLabel* text = GridLabel(*this, grid, row, column, 0, label);
+    text->setBuddy(list);
+    grid.addWidget(list, row + 1, column);
+    return list;
+  }
+  // A list or a button: the fields typed so far go to the form, the form
+  // acts, and what it shows comes back, with its message if any.
+  void act(const std::function<std::optional<Message>()>& action) {
+    store();
+    const std::optional<Message> refusal = action();
+    load();
+    showRefusal(refusal);
+  }
+  void store() override {
+    form_.from = {ToLatin1(fromZone_->text()), ToLatin1(fromFirst_->text()), ToLatin1(fromSecond_->text())};
+    form_.to = {ToLatin1(toZone_->text()), ToLatin1(toFirst_->text()), ToLatin1(toSecond_->text())};
+  }
+  void load() override {
+    fromList_->setCurrentIndex(form_.fromIndex);
+    toList_->setCurrentIndex(form_.toIndex);
+    fromComment_->setText(FromLatin1(form_.fromComment));
+    toComment_->setText(FromLatin1(form_.toComment));
+    const shell::PositionLabels labels = form_.labels();
+    zoneLabel_->setText(FromLatin1(labels.zone));
+    firstLabel_->setText(FromLatin1(labels.first));
+    secondLabel_->setText(FromLatin1(labels.second));
+    fromZone_->setEnabled(labels.zoneEnabled);
+    toZone_->setEnabled(labels.zoneEnabled);
+    fromZone_->setText(FromLatin1(form_.from.zone));
+    fromFirst_->setText(FromLatin1(form_.from.first));
+    fromSecond_->setText(FromLatin1(form_.from.second));
+    toZone_->setText(FromLatin1(form_.to.zone));
+    toFirst_->setText(FromLatin1(form_.to.first));
+    toSecond_->setText(FromLatin1(form_.to.second));
+    utm_->setChecked(form_.utm());
+    result_->setText(FromLatin1(form_.result));
+  }
+
+  shell::DistanceForm& form_;
+  QComboBox* fromList_;
+  QComboBox* toList_;
+  QLabel* fromComment_;
+  QLabel* toComment_;
+  QLabel* zoneLabel_;
+  QLabel* firstLabel_;
+  QLabel* secondLabel_;
+  QLineEdit* fromZone_;
+  QLineEdit* toZone_;
+  QLineEdit* fromFirst_;
+  QLineEdit* toFirst_;
+  QLineEdit* fromSecond_;
+  QLineEdit* toSecond_;
+  QCheckBox* utm_;
+  QLabel* result_;
+};
+
+class CoordinateDialog final : public FormDialog {
+ public:
+  CoordinateDialog(QWidget* owner, shell::CoordinateForm& form) : FormDialog(owner, form), form_(form) {
+    using F = shell::CoordinateForm;
+    auto* grid = new QGridLayout;
+    zone_ = addLineEdit(*grid, 0, "Zone", Name(F::kZoneControl), F::kFieldLimit);
+    easting_ = addLineEdit(*grid, 1, "Easting", Name(F::kEastingControl), F::kFieldLimit);
+    northing_ = addLineEdit(*grid, 2, "Northing", Name(F::kNorthingControl), F::kFieldLimit);
+    latitude_ = addLineEdit(*grid, 3, "Latitude", Name(F::kLatitudeControl), F::kFieldLimit);
+    longitude_ = addLineEdit(*grid, 4, "Longitude", Name(F::kLongitudeControl), F::kFieldLimit);
+    body().addLayout(grid);
+    body().addWidget(new QLabel(FromLatin1(F::note()), this));
+    addButton("To &degrees", Name(F::kToDegreesButton), [this] { act(&shell::CoordinateForm::toDegrees); });
+    addButton("To &UTM/UPS", Name(F::kToUtmButton), [this] { act(&shell::CoordinateForm::toUtm); });
+    addButton("E&xit", Name(F::kExitButton), [this] { pressOk(); }, true);
+  }
+
+ private:
+  void act(std::optional<Message> (shell::CoordinateForm::*conversion)()) {
+    store();
+    const std::optional<Message> refusal = (form_.*conversion)();
+    load();
+    showRefusal(refusal);
+  }
+  void store() override {
+    form_.zone = ToLatin1(zone_->text());
+    form_.easting = ToLatin1(easting_->text());
+    form_.northing = ToLatin1(northing_->text());
+    form_.latitude = ToLatin1(latitude_->text());
+    form_.longitude = ToLatin1(longitude_->text());
+  }
+  void load() override {
+    zone_->setText(FromLatin1(form_.zone));
+    easting_->setText(FromLatin1(form_.easting));
+    northing_->setText(FromLatin1(form_.northing));
+    latitude_->setText(FromLatin1(form_.latitude));
+    longitude_->setText(FromLatin1(form_.longitude));
+  }
+
+  shell::CoordinateForm& form_;
+  QLineEdit* zone_;
+  QLineEdit* easting_;
+  QLineEdit* northing_;
+  QLineEdit* latitude_;
+  QLineEdit* longitude_;
+};
+
 }  // namespace
 
 DialogResult RunComPortDialog(QWidget* owner, shell::ComPortForm& form) { return ComPortDialog(owner, form).run(); }
 
 DialogResult RunAboutDialog(QWidget* owner, shell::AboutForm& form) { return AboutDialog(owner, form).run(); }
+
+DialogResult RunDistanceDialog(QWidget* owner, shell::DistanceForm& form) {
+  return DistanceDialog(owner, form).run();
+}
+
+DialogResult RunCoordinateDialog(QWidget* owner, shell::CoordinateForm& form) {
+  return CoordinateDialog(owner, form).run();
+}
 
 }  // namespace logvane::ui::qt

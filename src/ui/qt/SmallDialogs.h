@@ -12,5 +12,7 @@ namespace logvane::ui::qt {
 
 DialogResult RunComPortDialog(QWidget* owner, shell::ComPortForm& form);
 DialogResult RunAboutDialog(QWidget* owner, shell::AboutForm& form);
+DialogResult RunDistanceDialog(QWidget* owner, shell::DistanceForm& form);
+DialogResult RunCoordinateDialog(QWidget* owner, shell::CoordinateForm& form);
 
 }  // namespace logvane::ui::qt
