@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <system_error>
 
 #include "core/SpeedFilter.h"
@@ -63,16 +64,46 @@ bool FlightStatisticsForm::initialise(ui::MessageBoxes& ui) {
 }
 
 void FlightStatisticsForm::start(ui::MessageBoxes& ui) {
+  {
+    std::lock_guard lock(mutex_);
+    idle_ = false;
+  }
   try {
-    worker_ = std::thread([this] { run(gap_); });
+    worker_ = std::thread([this] { run(); });
   } catch (const std::system_error& e) {
+    std::lock_guard lock(mutex_);
+    idle_ = true;
     ui::ShowSystemError(ui, kAnalysingCaption, e.code().value());
   }
 }
 
-void FlightStatisticsForm::run(std::uint32_t gap) {
-  const int result = OptimiseDistances(record_, gap, [this](std::string_view text) { setStatus(text); }, &stop_);
+void FlightStatisticsForm::run() {
+  bool sampled = false;
+  {
+    std::lock_guard lock(mutex_);
+    sampled = sampledRun_;
+  }
+  if (!sampled) runSampled();
+  bool exact = false;
+  {
+    std::lock_guard lock(mutex_);
+    exact = exactRequested_ && !shown_.exactDone && shown_.done;
+    if (exact && exactStop_) {
+      shown_.exactLine = std::string(kExactCheckText) + ": halted";
+      ++shown_.version;
+      exact = false;
+    }
+  }
+  if (exact) runExact();
   std::lock_guard lock(mutex_);
+  idle_ = true;
+  changed_.notify_all();
+}
+
+void FlightStatisticsForm::runSampled() {
+  const int result = OptimiseDistances(record_, gap_, [this](std::string_view text) { setStatus(text); }, &stop_);
+  std::lock_guard lock(mutex_);
+  sampledRun_ = true;
   if (result != 0) {
     shown_.status = kMemoryErrorText;
   } else {
@@ -86,6 +117,77 @@ void FlightStatisticsForm::run(std::uint32_t gap) {
   }
   ++shown_.version;
   changed_.notify_all();
+}
+
+void FlightStatisticsForm::runExact() {
+  ExactRules rules;
+  rules.gap = gap_;
+  ExactResults found;
+  const DistanceResults seed = record_.distances;
+  const int result = OptimiseExact(record_.points, rules, found, &seed, &exactStop_, [this](const ExactProgress& p) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%s: %.*s %d %%", kExactCheckText, static_cast<int>(p.stage.size()),
+                  p.stage.data(), static_cast<int>(p.fraction * 100.0));
+    setExactLine(text);
+  });
+  char text[192];
+  if (result != 0) {
+    std::snprintf(text, sizeof text, "%s: %s", kExactCheckText, kMemoryErrorText);
+  } else {
+    std::snprintf(text, sizeof text, "%s: 2 points %.2f km, 5 points %.2f km (%+.0f m), %s (%.1f s)", kExactCheckText,
+                  found.distances.free2.sum * 0.001, found.distances.free5.sum * 0.001,
+                  found.distances.free5.sum - seed.free5.sum, found.proven ? "proven" : "halted, not proven",
+                  found.seconds);
+  }
+  std::lock_guard lock(mutex_);
+  shown_.exactLine = text;
+  if (result == 0) exact_ = found;
+  // A halted search starts afresh when asked again.
+  shown_.exactDone = result != 0 || found.proven;
+  ++shown_.version;
+}
+
+void FlightStatisticsForm::setExact(bool on) {
+  bool startWorker = false;
+  {
+    std::lock_guard lock(mutex_);
+    exactRequested_ = on;
+    if (!on) {
+      exactStop_ = true;
+      if (!shown_.exactDone) shown_.exactLine.clear();
+      ++shown_.version;
+      return;
+    }
+    exactStop_ = false;
+    if (shown_.exactDone) return;
+    shown_.exactLine = std::string(kExactCheckText) + ": waiting for the sampled search";
+    ++shown_.version;
+    if (idle_ && sampledRun_ && shown_.done) {
+      idle_ = false;
+      startWorker = true;
+    }
+  }
+  if (!startWorker) return;
+  join();  // the last worker has ended its run
+  try {
+    worker_ = std::thread([this] { run(); });
+  } catch (const std::system_error&) {
+    std::lock_guard lock(mutex_);
+    idle_ = true;
+    shown_.exactLine.clear();
+    ++shown_.version;
+  }
+}
+
+ExactResults FlightStatisticsForm::exactResults() const {
+  std::lock_guard lock(mutex_);
+  return exact_;
+}
+
+void FlightStatisticsForm::setExactLine(std::string text) {
+  std::lock_guard lock(mutex_);
+  shown_.exactLine = std::move(text);
+  ++shown_.version;
 }
 
 void FlightStatisticsForm::setStatus(std::string_view text) {
@@ -130,6 +232,7 @@ OptimisedCourse FlightStatisticsForm::course() const {
 
 void FlightStatisticsForm::halt() {
   stop_ = true;
+  exactStop_ = true;
   std::lock_guard lock(mutex_);
   if (!shown_.done) {
     shown_.status = kComputationHaltedText;
@@ -139,6 +242,7 @@ void FlightStatisticsForm::halt() {
 
 bool FlightStatisticsForm::copyToClipboard(ui::Clipboard& clipboard, ui::MessageBoxes& ui) {
   stop_ = true;
+  exactStop_ = true;
   std::string text;
   {
     std::unique_lock lock(mutex_);
@@ -170,6 +274,7 @@ void FlightStatisticsForm::join() {
 
 void FlightStatisticsForm::exit() {
   stop_ = true;
+  exactStop_ = true;
   join();
 }
 
@@ -180,7 +285,7 @@ std::optional<ui::Message> FlightStatisticsForm::accept() {
 
 bool FlightStatisticsForm::workerRunning() const {
   std::lock_guard lock(mutex_);
-  return worker_.joinable() && !shown_.done && shown_.status != kMemoryErrorText;
+  return !idle_;
 }
 
 }  // namespace logvane::analysis

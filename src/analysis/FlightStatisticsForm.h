@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "analysis/ExactOptimiser.h"
 #include "analysis/FlightStatistics.h"
 #include "ui/Form.h"
 #include "ui/Ui.h"
@@ -37,6 +38,9 @@ inline constexpr char kCopyCaption[] = "Copy statistics to clipboard";
 inline constexpr char kCopyFailedText[] = "Failed to copy data to clipboard";
 inline constexpr char kAnalysingCaption[] = "Analysing track";
 inline constexpr char kMemoryErrorText[] = "Memory allocation error";
+// The check box that adds the exact results over every fix, computed on
+// the worker after the sampled ones (which stay as they are).
+inline constexpr char kExactCheckText[] = "Exact (whole track)";
 
 // The dialog needs at least this many positions.
 inline constexpr std::int32_t kMinStatisticsPositions = 10;
@@ -66,6 +70,10 @@ struct StatisticsSnapshot {
   std::string fivePointSum;  // "-" until known
   StatisticsText text;
   bool done = false;
+  // The exact results' line: empty unless asked for; the search's
+  // progress while it runs, then the two-point and five-point results.
+  std::string exactLine;
+  bool exactDone = false;
   std::uint64_t version = 0;  // grows with every change
 };
 
@@ -100,7 +108,13 @@ class FlightStatisticsForm final : public ui::Form {
   // "&Log description (max. 8000 chars.):"
   std::string description;
 
-  // "&Halt computation"
+  // "Exact (whole track)": on starts the exact search once the sampled one
+  // is done (at once when it is), off stops it.
+  void setExact(bool on);
+  // The exact results once exactDone.
+  ExactResults exactResults() const;
+
+  // "&Halt computation": also stops the exact search.
   void halt();
   // "&Copy to Clipboard": halts, waits up to 200 ms for the worker and,
   // when the statistics are done, puts the 19 lines on the clipboard.
@@ -119,18 +133,28 @@ class FlightStatisticsForm final : public ui::Form {
   bool workerRunning() const;
 
  private:
-  void run(std::uint32_t gap);
+  // The worker: the sampled search unless done, then the exact one while
+  // asked for.
+  void run();
+  void runSampled();
+  void runExact();
   void join();
   void setStatus(std::string_view text);
+  void setExactLine(std::string text);
 
   FlightStatistics record_;
   bool logFilter_;
   std::uint32_t gap_;
   SummaryFields summary_;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> exactStop_{false};
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   StatisticsSnapshot shown_;
+  bool sampledRun_ = false;  // the sampled search has run (or failed)
+  bool exactRequested_ = false;
+  bool idle_ = true;  // no worker runs (worker_ may still need joining)
+  ExactResults exact_;
   std::thread worker_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 
 #include "tests/analysis/AnalysisTestSupport.h"
@@ -128,6 +129,56 @@ TEST_F(FlightStatisticsFormTest, CopyWhileRunningHaltsAndASecondPressCopies) {
   form->accept();
   EXPECT_TRUE(form->copyToClipboard(ui, ui));
   EXPECT_EQ(ui.clipboardText(), JoinStatisticsText(form->snapshot().text));
+}
+
+// "Exact (whole track)": asked for before the start, the exact results
+// follow the sampled ones on the worker; the sampled rows stay as they are.
+TEST_F(FlightStatisticsFormTest, ExactResultsFollowTheSampledOnes) {
+  const std::vector<core::TrackPoint> flight = test::Synthetic("3000,0,300\n3000,4000,400\n0,0,500\n");
+  std::unique_ptr<FlightStatisticsForm> form;
+  ASSERT_TRUE(open(form, flight, false));
+  EXPECT_EQ(form->snapshot().exactLine, "");
+  form->setExact(true);
+  EXPECT_EQ(form->snapshot().exactLine, "Exact (whole track): waiting for the sampled search");
+  form->start(ui);
+  form->accept();
+  const StatisticsSnapshot after = form->snapshot();
+  ASSERT_TRUE(after.exactDone);
+  const ExactResults exact = form->exactResults();
+  EXPECT_TRUE(exact.proven);
+  const DistanceResults& sampled = form->record().distances;
+  EXPECT_GE(exact.distances.free5.sum, sampled.free5.sum);
+  EXPECT_GE(exact.distances.flatTriangle.result, sampled.flatTriangle.result);
+  char line[160];
+  std::snprintf(line, sizeof line, "Exact (whole track): 2 points %.2f km, 5 points %.2f km (%+.0f m), proven (",
+                exact.distances.free2.sum * 0.001, exact.distances.free5.sum * 0.001,
+                exact.distances.free5.sum - sampled.free5.sum);
+  EXPECT_EQ(after.exactLine.rfind(line, 0), 0u) << after.exactLine;
+  EXPECT_EQ(after.fivePointSum, FivePointSum(form->record()));
+}
+
+// Asked for once the sampled search is done, a worker starts for it; off
+// while it runs stops it, and the line goes.
+TEST_F(FlightStatisticsFormTest, ExactAskedForLaterAndSwitchedOff) {
+  const std::vector<core::TrackPoint> flight = test::Synthetic("3000,0,100\n3000,4000,100\n0,0,100\n");
+  std::unique_ptr<FlightStatisticsForm> form;
+  ASSERT_TRUE(open(form, flight, false));
+  form->start(ui);
+  form->accept();
+  ASSERT_TRUE(form->snapshot().done);
+  EXPECT_FALSE(form->workerRunning());
+  form->setExact(true);
+  form->accept();
+  EXPECT_TRUE(form->snapshot().exactDone);
+  EXPECT_TRUE(form->exactResults().proven);
+
+  ASSERT_TRUE(open(form, flight, false));
+  form->setExact(true);
+  form->start(ui);
+  form->setExact(false);
+  form->accept();
+  EXPECT_FALSE(form->exactResults().proven);
+  EXPECT_EQ(form->snapshot().exactLine.find("proven"), std::string::npos);
 }
 
 TEST_F(FlightStatisticsFormTest, DurationBeyond99Hours) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QImage>
 #include <QLabel>
@@ -67,6 +68,14 @@ void AnswerNextBox(QString& text) {
   timer->start();
 }
 
+// Initialises the form and starts its worker, reporting to stderr.
+bool Started(analysis::FlightStatisticsForm& form) {
+  ui::headless::HeadlessUi quiet(std::cerr);
+  if (!form.initialise(quiet)) return false;
+  form.start(quiet);
+  return true;
+}
+
 class QtStatisticsDialogTest : public ::testing::Test {
  protected:
   ui::qt::QtUi ui;
@@ -124,14 +133,35 @@ TEST_F(QtStatisticsDialogTest, TablesFillAndButtonsWork) {
   EXPECT_FALSE(form.workerRunning());
 }
 
+// The "Exact (whole track)" check box runs the exact search after the
+// sampled one and shows its line; the sampled tables stay.
+TEST_F(QtStatisticsDialogTest, ExactCheckBoxShowsTheExactLine) {
+  analysis::FlightStatisticsForm form(analysis::DecodeSyntheticTrack("6000,0,200\n3000,5000,200\n0,0,200\n").points,
+                                      core::TrackLogSource{}, false, 800, 0);
+  ASSERT_TRUE(Started(form));
+  OnNextModal([&](QWidget& dialog) {
+    auto& exact = Child<QCheckBox>(dialog, ui::qt::kExactCheckName);
+    auto& line = Child<QLabel>(dialog, ui::qt::kExactResultName);
+    EXPECT_EQ(exact.text(), "Exact (whole track)");
+    EXPECT_FALSE(exact.isChecked());
+    EXPECT_EQ(line.text(), "");
+    exact.click();
+    Until([&] { return line.text().contains("proven ("); });
+    EXPECT_TRUE(line.text().startsWith("Exact (whole track): 2 points ")) << line.text().toStdString();
+    EXPECT_EQ(Child<QTableWidget>(dialog, ui::qt::kFivePointTableName).item(5, 4)->text().toStdString(),
+              form.snapshot().fivePointSum);
+    Child<QPushButton>(dialog, ui::qt::kExitButtonName).click();
+  });
+  ui.runFlightStatistics(form);
+  EXPECT_FALSE(form.workerRunning());
+  EXPECT_TRUE(form.exactResults().proven);
+}
+
 TEST_F(QtStatisticsDialogTest, ExitWhileTheWorkerRuns) {
-  std::vector<core::TrackPoint> points =
-      analysis::DecodeSyntheticTrack("20000,0,1500\n10000,15000,1500\n0,0,1500\n").points;
-  core::TrackLogSource source;
-  analysis::FlightStatisticsForm form(points, source, false, 800, 0);
-  ui::headless::HeadlessUi quiet(std::cerr);
-  ASSERT_TRUE(form.initialise(quiet));
-  form.start(quiet);
+  analysis::FlightStatisticsForm form(
+      analysis::DecodeSyntheticTrack("20000,0,1500\n10000,15000,1500\n0,0,1500\n").points, core::TrackLogSource{},
+      false, 800, 0);
+  ASSERT_TRUE(Started(form));
   OnNextModal([&](QWidget& dialog) {
     Child<QPushButton>(dialog, ui::qt::kHaltButtonName).click();
     Child<QPushButton>(dialog, ui::qt::kExitButtonName).click();

@@ -1,5 +1,6 @@
 #include "ui/qt/StatisticsDialog.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QGridLayout>
@@ -90,6 +91,19 @@ class StatisticsDialog final : public QDialog {
     fivePoints_ = DistanceTable(this, kFivePointTableName, 6);
     layout->addWidget(fivePoints_);
 
+    exact_ = new QCheckBox(FromLatin1(analysis::kExactCheckText), this);
+    exact_->setObjectName(QString::fromLatin1(kExactCheckName));
+    connect(exact_, &QCheckBox::toggled, this, [this](bool on) {
+      form_.setExact(on);
+      refresh();
+    });
+    exactResult_ = new QLabel(this);
+    exactResult_->setObjectName(QString::fromLatin1(kExactResultName));
+    auto* exactRow = new QHBoxLayout;
+    exactRow->addWidget(exact_);
+    exactRow->addWidget(exactResult_, 1);
+    layout->addLayout(exactRow);
+
     barogram_ = new BarogramView(this);
     barogram_->setObjectName(QString::fromLatin1(kBarogramName));
     layout->addWidget(barogram_);
@@ -161,6 +175,7 @@ class StatisticsDialog final : public QDialog {
     const bool finished = shown.done && !doneShown_;
     version_ = shown.version;
     status_->setText(FromLatin1(shown.status));
+    exactResult_->setText(FromLatin1(shown.exactLine));
     for (int r = 0; r < 2; ++r) SetRow(*twoPoints_, r, shown.twoPoints[static_cast<std::size_t>(r)]);
     for (int r = 0; r < 5; ++r) SetRow(*fivePoints_, r, shown.fivePoints[static_cast<std::size_t>(r)]);
     SetRow(*fivePoints_, 5, {"Sum", "", "", "", "", shown.fivePointSum});
@@ -174,6 +189,8 @@ class StatisticsDialog final : public QDialog {
   DialogSeams seams_;
   QTableWidget* twoPoints_;
   QTableWidget* fivePoints_;
+  QCheckBox* exact_;
+  QLabel* exactResult_;
   BarogramView* barogram_;
   QLabel* status_;
   QPlainTextEdit* description_;
