@@ -1,7 +1,8 @@
-// The distance optimiser on real flights (2000 samples each), on one core
-// and on all cores. Each run reports the time of every stage and the
-// triangle search's rate: the candidate triangles of the plain search per
-// second, and the share of them the bounds left to be scanned.
+// The distance optimiser and the OLC scoring on real flights (2000 samples
+// each), on one core and on all cores. Each optimiser run reports the time
+// of every stage and the triangle search's rate: the candidate triangles
+// of the plain search per second, and the share of them the bounds left to
+// be scanned.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "analysis/DistanceOptimiser.h"
+#include "analysis/OlcScoring.h"
 #include "formats/igc/IgcReader.h"
 
 namespace {
@@ -85,5 +87,27 @@ void Flights(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(Optimise)->Apply(Flights)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The OLC scoring of the same flights: matrix, greatest distances,
+// out-and-return and triangles under the contest's closing rule.
+void ScoreOlc(benchmark::State& state) {
+  const std::vector<logvane::core::TrackPoint> points = Flight(static_cast<int>(state.range(0)));
+  const int threads = state.range(1) == 0 ? static_cast<int>(std::thread::hardware_concurrency()) : 1;
+  if (points.size() < 5) {
+    state.SkipWithError("flight not readable");
+    return;
+  }
+  std::int32_t samples = 0;
+  for (auto _ : state) {
+    logvane::analysis::OlcResults results;
+    logvane::analysis::ScoreOlc(points, results, samples, threads);
+    benchmark::DoNotOptimize(results);
+  }
+  state.SetLabel(std::string(kFlights[state.range(0)]) + (threads == 1 ? ", 1 core" : ", all cores"));
+  state.counters["samples"] = samples;
+  state.counters["threads"] = threads;
+}
+
+BENCHMARK(ScoreOlc)->Apply(Flights)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

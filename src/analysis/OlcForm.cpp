@@ -16,6 +16,7 @@ constexpr const char* kSectionTitles[] = {
     "OUT-AND-RETURN (Start point A, end point C)  (Not an OLC parameter)",
     "FREE TRIANGLE (Triangle ABC. Start point D, end point E)",
     "FAI TRIANGLE (Triangle ABC. Start point D, end point E)",
+    "Final result",
 };
 
 template <typename... Args>
@@ -82,7 +83,6 @@ OlcSectionView OlcSectionOf(OlcSection section, const OlcResults& r, std::span<c
       break;
     }
     case OlcSection::FinalResult:
-      view.title = "Final result";
       view.lines = {OlcFinalResultText(r)};
       break;
   }

@@ -159,4 +159,19 @@ OlcRunEnd RunOlcSearches(std::span<const core::TrackPoint> points, DistanceMatri
   return OlcRunEnd::Completed;
 }
 
+int ScoreOlc(std::span<const core::TrackPoint> points, OlcResults& results, std::int32_t& samples, int threads) {
+  class Silent final : public OlcReceiver {
+   public:
+    void showStatus(std::string_view) override {}
+    void showSection(OlcSection, const OlcResults&) override {}
+  } silent;
+  std::unique_ptr<DistanceMatrix> matrix = PrepareOlcMatrix(points);
+  if (matrix == nullptr) return -1;
+  samples = matrix->size();
+  const std::atomic<bool> never{false};
+  OlcProgress progress;
+  RunOlcSearches(points, *matrix, never, progress, silent, results, threads);
+  return 0;
+}
+
 }  // namespace logvane::analysis

@@ -114,6 +114,11 @@ OlcRunEnd RunOlcSearches(std::span<const core::TrackPoint> points, DistanceMatri
                          const std::atomic<bool>& halt, OlcProgress& progress, OlcReceiver& receiver,
                          OlcResults& results, int threads = 0);
 
+// The whole scoring without a receiver or halt, for callers that only
+// want the results: 0, or -1 when the matrix cannot be had. samples gets
+// the number of samples.
+int ScoreOlc(std::span<const core::TrackPoint> points, OlcResults& results, std::int32_t& samples, int threads = 0);
+
 // "Best result is free distance with %.2f points" and the two others.
 std::string OlcFinalResultText(const OlcResults& results);
 

@@ -4,6 +4,7 @@
 #include "cli/DownloadCommands.h"
 #include "cli/GeoCommands.h"
 #include "cli/IgcCommands.h"
+#include "cli/OlcCommands.h"
 #include "cli/OptimiseCommands.h"
 
 namespace logvane::cli {
@@ -18,6 +19,8 @@ const CommandEntry kCommands[] = {
     {"info", RunIgcInfo, "FILE.igc", "fix count, first and last time, duration and flight statistics of an IGC file"},
     {"optimise", RunOptimise, "FILE.igc [--exact] [--gap METRES]",
      "optimised free distances, out-and-return and triangles (loop flight gap default 800 m; --exact: over every fix, proven)"},
+    {"olc", RunOlc, "FILE.igc [--exact]",
+     "OLC scoring: free distance, out-and-return, free and FAI triangles with points and the claim (--exact: over every fix, proven)"},
     {"download", RunDownload,
      "--gps CODE [--port PATH | --com N] (--igc DIR | --kml FILE) [--overwrite] [--nosplit]",
      "download the instrument's track log and save it as logvane's batch run does"},

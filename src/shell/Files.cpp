@@ -23,6 +23,7 @@ int RunDialog(ui::Ui& ui, ui::FileDialogKind kind, const FileDialogTexts& dialog
   request.filters = FilterList(dialog);
   request.selectedFilter = 0;
   if (directorySetting != nullptr) request.directory = *directorySetting;
+  if (kind == ui::FileDialogKind::Save) request.fileName = fileName;
   const ui::FileDialogResult result = ui.runFileDialog(request);
   if (result.status == ui::FileDialogStatus::Cancelled) return -1;
   if (result.status == ui::FileDialogStatus::Failed || result.path.empty()) {
@@ -169,7 +170,7 @@ int OpenFileWithDialog(ui::Ui& ui, const FileDialogTexts& dialog, std::string& f
 
 int SaveFileWithDialog(ui::Ui& ui, const FileDialogTexts& dialog, std::string& fileName,
                        std::string* directorySetting, OutputFile& file) {
-  std::string path;
+  std::string path = fileName;
   if (RunDialog(ui, ui::FileDialogKind::Save, dialog, path, directorySetting) != 0) return -1;
   fileName = path;
   return CreateNewFile(ui, path, file);

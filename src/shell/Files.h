@@ -99,8 +99,9 @@ std::vector<ui::FileFilter> FilterList(const FileDialogTexts& dialog);
 int OpenFileWithDialog(ui::Ui& ui, const FileDialogTexts& dialog, std::string& fileName,
                        std::string* directorySetting, InputFile& file);
 
-// The same with the save dialog ("GetSaveFileName() failed"), the file
-// being created by CreateNewFile.
+// The same with the save dialog ("GetSaveFileName() failed"), proposing
+// the name fileName holds (none when empty), the file being created by
+// CreateNewFile.
 int SaveFileWithDialog(ui::Ui& ui, const FileDialogTexts& dialog, std::string& fileName,
                        std::string* directorySetting, OutputFile& file);
 

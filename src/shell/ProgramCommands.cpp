@@ -36,11 +36,13 @@ ProgramCommands::ProgramCommands(Shell& shell, std::shared_ptr<BatchNotification
       igc_(commands_.context, keys_),
       trackView_(commands_.context),
       analysis_(commands_.context),
+      olc_(commands_.context, keys_),
       smallDialogs_(commands_.context) {
   commands_.context.dialogs = UiCommandDialogs(shell);
   processing_.registerCommands();
   igc_.registerCommands();
   trackView_.registerCommands();
+  olc_.registerCommands();
   smallDialogs_.registerCommands();
   RegisterInstrumentRoutines(shell, std::move(notifications));
   // Last: the save command opens the statistics only when nothing else took it.

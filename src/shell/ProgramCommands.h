@@ -12,6 +12,7 @@
 #include "shell/BatchRun.h"
 #include "shell/IgcCommands.h"
 #include "shell/Notifications.h"
+#include "shell/OlcCommands.h"
 #include "shell/SmallDialogCommands.h"
 #include "shell/TrackProcessingCommands.h"
 #include "shell/TrackViewCommands.h"
@@ -49,6 +50,7 @@ class ProgramCommands {
   IgcCommands igc_;
   TrackViewCommands trackView_;
   AnalysisCommands analysis_;
+  OlcCommands olc_;
   SmallDialogCommands smallDialogs_;
 };
 

@@ -21,6 +21,7 @@ class TrackListForm;
 
 namespace logvane::analysis {
 class FlightStatisticsForm;
+class OlcForm;
 }
 
 namespace logvane::formats {
@@ -179,6 +180,9 @@ class Dialogs {
   // "Flight statistics": open until its Exit (or, without a window, until
   // the form's worker has finished); the form's buttons do the rest.
   virtual DialogResult runFlightStatistics(analysis::FlightStatisticsForm& form) = 0;
+  // "OLC statistics": open until its Exit (or, without a window, until the
+  // form's worker has finished); the form's buttons do the rest.
+  virtual DialogResult runOlcStatistics(analysis::OlcForm& form) = 0;
   // "Set COM port": the serial port of every access.
   virtual DialogResult runComPort(shell::ComPortForm& form) = 0;
   // "About Logvane".

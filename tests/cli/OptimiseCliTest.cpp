@@ -1,9 +1,10 @@
-// The built logvane-cli's optimise command and the statistics of info,
+// The built logvane-cli's optimise and olc commands and the statistics of info,
 // held against the library run in this process on the same files.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -12,6 +13,7 @@
 
 #include "analysis/ExactOptimiser.h"
 #include "analysis/FlightStatistics.h"
+#include "analysis/OlcScoring.h"
 #include "cli/Json.h"
 #include "cli/TrackFiles.h"
 #include "formats/igc/IgcReader.h"
@@ -217,6 +219,54 @@ TEST(OptimiseCli, InfoAddsTheStatistics) {
   std::string expected;
   for (std::size_t i = 1; i <= 6; ++i) expected += lines[i].substr(0, lines[i].size() - 2) + "\n";
   EXPECT_EQ(text.out.substr(text.out.size() - expected.size()), expected);
+}
+
+std::string Points(double points) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f points", points);
+  return text;
+}
+
+TEST(OptimiseCli, OlcScoresARealFlightAsTheLibraryDoes) {
+  testing::TestFolder dir;
+  const std::string file = kData + "trifai-xcontest-189.65.igc";
+  formats::igc::IgcParseResult parsed;
+  ASSERT_GT(formats::igc::ParseIgcText(Slurp(file), parsed), 0);
+  analysis::OlcResults expected;
+  std::int32_t samples = 0;
+  ASSERT_EQ(analysis::ScoreOlc(parsed.points, expected, samples), 0);
+
+  const CliRun text = Cli(dir, {"olc", file});
+  ASSERT_EQ(text.code, 0) << text.err;
+  EXPECT_NE(text.out.find(analysis::OlcFinalResultText(expected)), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("FAI triangle: positions " + std::to_string(expected.faiTriangle.indexes[0] + 1) + " "),
+            std::string::npos)
+      << text.out;
+  EXPECT_NE(text.out.find(Points(expected.faiTrianglePoints)), std::string::npos);
+
+  const CliRun json = Cli(dir, {"--json", "olc", file});
+  ASSERT_EQ(json.code, 0) << json.err;
+  EXPECT_NE(json.out.find("\"faiTriangle\":{\"indexes\":[" + JsonNumber(expected.faiTriangle.indexes[0]) + ","),
+            std::string::npos)
+      << json.out;
+  EXPECT_NE(json.out.find("\"points\":" + JsonNumber(expected.freeDistancePoints)), std::string::npos);
+  EXPECT_NE(json.out.find("\"samples\":" + JsonNumber(samples)), std::string::npos);
+  EXPECT_NE(json.out.find("\"claim\":{\"kind\":"), std::string::npos);
+  EXPECT_NE(json.out.find("\"seconds\":"), std::string::npos);
+}
+
+TEST(OptimiseCli, OlcRefusals) {
+  testing::TestFolder dir;
+  const std::string four = dir.file("four.igc");
+  std::ofstream(four) << "AXXX001\r\nHFDTE010709\r\nB1200004630000N00800000EA0010000100\r\n"
+                         "B1200014630001N00800000EA0010000100\r\nB1200024630002N00800000EA0010000100\r\n"
+                         "B1200034630003N00800000EA0010000100\r\n";
+  const CliRun few = Cli(dir, {"olc", four});
+  EXPECT_EQ(few.code, 2);
+  EXPECT_NE(few.err.find("Number of positions must be 5 or more"), std::string::npos) << few.err;
+  EXPECT_EQ(Cli(dir, {"olc"}).code, 2);
+  EXPECT_EQ(Cli(dir, {"olc", four, "--bogus"}).code, 2);
+  EXPECT_EQ(Cli(dir, {"olc", dir.file("missing.igc")}).code, 2);
 }
 
 }  // namespace

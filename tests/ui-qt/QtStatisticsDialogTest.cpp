@@ -33,40 +33,10 @@ using namespace logvane;
 
 namespace {
 
+using qt_test::AnswerNextBox;
+using qt_test::Child;
 using qt_test::OnNextModal;
-
-template <class W>
-W& Child(QWidget& dialog, const char* name) {
-  W* widget = dialog.findChild<W*>(QString::fromLatin1(name));
-  if (widget == nullptr) {
-    ADD_FAILURE() << "no widget " << name;
-    std::abort();
-  }
-  return *widget;
-}
-
-// Lets the event loop run until done() holds (at most 20 s).
-void Until(const std::function<bool()>& done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done() && std::chrono::steady_clock::now() < end) {
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-}
-
-// Closes the next message box that opens, keeping its text.
-void AnswerNextBox(QString& text) {
-  auto* timer = new QTimer(QApplication::instance());  // owned by the application
-  timer->setInterval(5);
-  QObject::connect(timer, &QTimer::timeout, timer, [timer, &text] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr) return;
-    timer->stop();
-    timer->deleteLater();
-    text = box->text();
-    box->accept();
-  });
-  timer->start();
-}
+using qt_test::Until;
 
 // Initialises the form and starts its worker, reporting to stderr.
 bool Started(analysis::FlightStatisticsForm& form) {

@@ -5,6 +5,7 @@
 // The forms are only handed on as ui::Form; nothing of their subsystems
 // is called from here.
 #include "analysis/FlightStatisticsForm.h"
+#include "analysis/OlcForm.h"
 #include "formats/files/TrackChoiceForm.h"
 #include "protocols/flytec/TrackListForm.h"
 #include "shell/AboutBox.h"
@@ -179,6 +180,7 @@ DialogResult HeadlessUi::runSaveRawIgc(shell::SaveRawIgcForm& form) { return run
 DialogResult HeadlessUi::runLoopFlightGap(shell::LoopFlightGapForm& form) { return runForm(form); }
 DialogResult HeadlessUi::runTrackChoice(formats::TrackChoiceForm& form) { return runForm(form); }
 DialogResult HeadlessUi::runFlightStatistics(analysis::FlightStatisticsForm& form) { return runForm(form); }
+DialogResult HeadlessUi::runOlcStatistics(analysis::OlcForm& form) { return runForm(form); }
 DialogResult HeadlessUi::runComPort(shell::ComPortForm& form) { return runForm(form); }
 DialogResult HeadlessUi::runAbout(shell::AboutForm& form) { return runForm(form); }
 DialogResult HeadlessUi::runDistance(shell::DistanceForm& form) { return runForm(form); }

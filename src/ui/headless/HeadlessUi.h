@@ -68,6 +68,7 @@ class HeadlessUi : public Ui {
   DialogResult runLoopFlightGap(shell::LoopFlightGapForm& form) override;
   DialogResult runTrackChoice(formats::TrackChoiceForm& form) override;
   DialogResult runFlightStatistics(analysis::FlightStatisticsForm& form) override;
+  DialogResult runOlcStatistics(analysis::OlcForm& form) override;
   DialogResult runComPort(shell::ComPortForm& form) override;
   DialogResult runAbout(shell::AboutForm& form) override;
   DialogResult runDistance(shell::DistanceForm& form) override;

@@ -33,6 +33,7 @@
 #include "ui/WorkerCalls.h"
 #include "ui/qt/Dialogs.h"
 #include "ui/qt/SmallDialogs.h"
+#include "ui/qt/OlcDialog.h"
 #include "ui/qt/StatisticsDialog.h"
 
 namespace logvane::ui::qt {
@@ -314,6 +315,10 @@ DialogResult QtUi::runTrackChoice(formats::TrackChoiceForm& form) {
 DialogResult QtUi::runFlightStatistics(analysis::FlightStatisticsForm& form) {
   return OnGui(*window_, DialogResult::Cancel,
                [this, &form] { return RunFlightStatisticsDialog(owner(), form); });
+}
+
+DialogResult QtUi::runOlcStatistics(analysis::OlcForm& form) {
+  return OnGui(*window_, DialogResult::Cancel, [this, &form] { return RunOlcDialog(owner(), form); });
 }
 
 DialogResult QtUi::runComPort(shell::ComPortForm& form) {
