@@ -3,7 +3,9 @@
 #include <chrono>
 #include <cstdio>
 
+#include "analysis/OlcExact.h"
 #include "analysis/OlcScoring.h"
+#include "cli/ExactRun.h"
 #include "cli/Json.h"
 #include "cli/TrackFiles.h"
 
@@ -96,7 +98,12 @@ const char* ClaimName(analysis::OlcClaimKind kind) {
 
 int RunOlc(const std::vector<std::string>& args, const CliOptions& options, std::ostream& out, std::ostream& err) {
   std::string file;
+  bool exact = false;
   for (const std::string& arg : args) {
+    if (arg == "--exact") {
+      exact = true;
+      continue;
+    }
     if (!file.empty() || arg.starts_with("--")) return ReportUsage(options, out, err, "olc");
     file = arg;
   }
@@ -115,7 +122,22 @@ int RunOlc(const std::vector<std::string>& args, const CliOptions& options, std:
     return ReportError(options, out, err, "Initialize OLC statistics dialog box",
                        "Could not allocate memory for distance table", kExitFailed);
   }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double sampledSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  double seconds = sampledSeconds;
+  // The exact search starts from the sampled results, so it is never below them.
+  analysis::OlcExactRun exactRun;
+  if (exact) {
+    const analysis::OlcResults sampled = r;
+    ProgressLines progress(err);
+    int code = 0;
+    {
+      InterruptScope interrupt;
+      code = analysis::ScoreOlcExact(track, sampled, r, exactRun, &InterruptFlag(),
+                                     [&progress](const analysis::ExactProgress& p) { progress(p); });
+    }
+    if (code != 0) return ReportError(options, out, err, kCaption, "Memory allocation error", kExitFailed);
+    seconds += exactRun.seconds;
+  }
 
   const analysis::FreeDistance& two = r.maxDistance;
   const analysis::FreeDistance& five = r.freeDistance;
@@ -153,10 +175,15 @@ int RunOlc(const std::vector<std::string>& args, const CliOptions& options, std:
     json.addRaw("freeTriangle", ResultJson(track, freeTriangle));
     json.addRaw("faiTriangle", ResultJson(track, faiTriangle));
     json.addRaw("claim", claim.text());
-    json.addRaw("exact", "false");
+    json.addRaw("exact", exact ? "true" : "false");
+    if (exact) {
+      json.addRaw("proven", exactRun.proven ? "true" : "false");
+      json.add("sampled_seconds", sampledSeconds);
+      json.add("exact_seconds", exactRun.seconds);
+    }
     json.add("seconds", seconds);
     out << json.text() << '\n';
-    return kExitOk;
+    return exactRun.halted ? kExitFailed : kExitOk;
   }
   char text[160];
   std::snprintf(text, sizeof text, "OLC scoring of %s: %zu positions, %d samples\n", file.c_str(), track.size(),
@@ -167,9 +194,15 @@ int RunOlc(const std::vector<std::string>& args, const CliOptions& options, std:
                             : std::string("Out-and-return (not an OLC parameter): none\n"));
   out << ResultLine("Free triangle", freeTriangle) << ResultLine("FAI triangle", faiTriangle);
   out << analysis::OlcFinalResultText(r) << '\n';
-  std::snprintf(text, sizeof text, "%.3f s\n", seconds);
+  if (exact) {
+    std::snprintf(text, sizeof text, "exact over %zu fixes, proven: %s, %.3f s (sampled %.3f s, exact %.3f s)\n",
+                  track.size(), exactRun.proven ? "true" : "false", seconds, sampledSeconds, exactRun.seconds);
+  } else {
+    std::snprintf(text, sizeof text, "%.3f s\n", seconds);
+  }
   out << text;
-  return kExitOk;
+  if (exactRun.halted) err << kCaption << ": Halted, the results are the best found so far\n";
+  return exactRun.halted ? kExitFailed : kExitOk;
 }
 
 }  // namespace logvane::cli

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 
 #include "analysis/DistanceOptimiser.h"
 #include "analysis/ExactOptimiser.h"
+#include "cli/ExactRun.h"
 #include "cli/TrackFiles.h"
 #include "core/Geodesy.h"
 
@@ -125,49 +125,6 @@ bool ReadGap(const std::string& text, std::uint32_t& gap) {
   return true;
 }
 
-// Set by an interrupt while the exact search runs: the search then ends
-// within 50 ms with what it has found.
-std::atomic<bool> gInterrupted{false};
-
-extern "C" void OnInterrupt(int) { gInterrupted.store(true); }
-
-// Installs the interrupt handler for its lifetime.
-class InterruptScope {
- public:
-  InterruptScope() {
-    gInterrupted = false;
-    previous_ = std::signal(SIGINT, OnInterrupt);
-  }
-  ~InterruptScope() { std::signal(SIGINT, previous_); }
-  InterruptScope(const InterruptScope&) = delete;
-  InterruptScope& operator=(const InterruptScope&) = delete;
-
- private:
-  void (*previous_)(int);
-};
-
-// Progress of a long exact search on err: a line a second from the first
-// second on.
-class ProgressLines {
- public:
-  explicit ProgressLines(std::ostream& err) : err_(err), start_(Clock::now()), last_(start_) {}
-  void operator()(const analysis::ExactProgress& p) {
-    const Clock::time_point now = Clock::now();
-    if (now - start_ < std::chrono::seconds(1) || now - last_ < std::chrono::seconds(1)) return;
-    last_ = now;
-    char text[96];
-    std::snprintf(text, sizeof text, "%.*s %d %%\n", static_cast<int>(p.stage.size()), p.stage.data(),
-                  static_cast<int>(p.fraction * 100.0));
-    err_ << text << std::flush;
-  }
-
- private:
-  using Clock = std::chrono::steady_clock;
-  std::ostream& err_;
-  Clock::time_point start_;
-  Clock::time_point last_;
-};
-
 }  // namespace
 
 std::string StatisticsJson(const analysis::FlightStatistics& r) {
@@ -239,7 +196,7 @@ int RunOptimise(const std::vector<std::string>& args, const CliOptions& options,
     int code = 0;
     {
       InterruptScope interrupt;
-      code = analysis::OptimiseExact(record.points, rules, exactResults, &sampled, &gInterrupted,
+      code = analysis::OptimiseExact(record.points, rules, exactResults, &sampled, &InterruptFlag(),
                                      [&progress](const analysis::ExactProgress& p) { progress(p); });
     }
     if (code != 0) return ReportError(options, out, err, "Analysing track", "Memory allocation error", kExitFailed);

@@ -1,7 +1,10 @@
 #include "analysis/OlcScoring.h"
 
+#include "analysis/OlcExact.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -208,6 +211,54 @@ TEST(OlcScoring, HaltEndsTheCurrentStageWithItsTextAndNoLaterStageRuns) {
     if (std::string(c.stage) == kOlcTriangleText) {
       EXPECT_EQ(progress.steps.load(), 0);
     }
+  }
+}
+
+// A triangle that closes within a fifth of its perimeter on the ellipsoid
+// (and, for FAI, has no side below 28 % of it). The sampled search keeps
+// its coarse corners when no neighbour meets the rules there, so a tiny
+// triangle of the plane may not.
+bool MeetsOlcRules(const Triangle& t, bool fai) {
+  const double perimeter = t.sides[0] + t.sides[1] + t.sides[2];
+  if (!(t.gap <= 0.2 * perimeter)) return false;
+  return !fai || (0.28 * perimeter <= t.sides[0] && 0.28 * perimeter <= t.sides[1] && 0.28 * perimeter <= t.sides[2]);
+}
+
+TEST(OlcScoring, ExactIsNeverBelowTheSampledResult) {
+  const char* files[] = {"tri.igc", "marcourt.igc", "flat-xcontest-8.01.igc"};
+  for (const char* file : files) {
+    std::vector<core::TrackPoint> points = test::ReadIgc(test::SharedIgc(file));
+    if (kSanitized) points = test::Thinned(points, 600);
+    OlcResults sampled;
+    ASSERT_EQ(Score(points, sampled, 4), OlcRunEnd::Completed) << file;
+    OlcResults exact;
+    OlcExactRun run;
+    ASSERT_EQ(ScoreOlcExact(points, sampled, exact, run, nullptr, nullptr, 4), 0) << file;
+    EXPECT_TRUE(run.proven) << file;
+    EXPECT_GE(exact.maxDistance.sum, sampled.maxDistance.sum) << file;
+    EXPECT_GE(exact.freeDistancePoints, sampled.freeDistancePoints) << file;
+    if (MeetsOlcRules(sampled.freeTriangle, false)) {
+      EXPECT_GE(exact.freeTrianglePoints, sampled.freeTrianglePoints) << file;
+    }
+    if (MeetsOlcRules(sampled.faiTriangle, true)) {
+      EXPECT_GE(exact.faiTrianglePoints, sampled.faiTrianglePoints) << file;
+    }
+    // The exact triangles keep the contest's rules.
+    for (const Triangle* t : {&exact.freeTriangle, &exact.faiTriangle}) {
+      if (t->result <= 0.0) continue;
+      const double perimeter = t->sides[0] + t->sides[1] + t->sides[2];
+      EXPECT_LE(t->gap, 0.2 * perimeter) << file;
+    }
+    // The out-and-return gets no points and stays the sampled one.
+    EXPECT_EQ(exact.outAndReturn, sampled.outAndReturn) << file;
+    const OlcResults& e = exact;
+    const double claimed = e.claim == OlcClaimKind::FreeDistance   ? e.freeDistancePoints
+                           : e.claim == OlcClaimKind::FreeTriangle ? e.freeTrianglePoints
+                                                                   : e.faiTrianglePoints;
+    const double sampledClaim =
+        std::max({sampled.freeDistancePoints, MeetsOlcRules(sampled.freeTriangle, false) ? sampled.freeTrianglePoints : 0.0,
+                  MeetsOlcRules(sampled.faiTriangle, true) ? sampled.faiTrianglePoints : 0.0});
+    EXPECT_GE(claimed, sampledClaim) << file;
   }
 }
 

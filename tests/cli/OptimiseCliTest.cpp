@@ -255,6 +255,26 @@ TEST(OptimiseCli, OlcScoresARealFlightAsTheLibraryDoes) {
   EXPECT_NE(json.out.find("\"seconds\":"), std::string::npos);
 }
 
+TEST(OptimiseCli, OlcExactIsProvenAndNeverBelowTheSampledClaim) {
+  testing::TestFolder dir;
+  const std::string file = kData + "marcourt.igc";
+  formats::igc::IgcParseResult parsed;
+  ASSERT_GT(formats::igc::ParseIgcText(Slurp(file), parsed), 0);
+  analysis::OlcResults sampled;
+  std::int32_t samples = 0;
+  ASSERT_EQ(analysis::ScoreOlc(parsed.points, sampled, samples), 0);
+  const CliRun run = Cli(dir, {"--json", "olc", "--exact", file});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.out.find("\"exact\":true,\"proven\":true,\"sampled_seconds\":"), std::string::npos) << run.out;
+  const std::string claim = "\"claim\":{\"kind\":\"free distance\",\"points\":";
+  const std::size_t at = run.out.find(claim);
+  ASSERT_NE(at, std::string::npos) << run.out;
+  EXPECT_GE(std::stod(run.out.substr(at + claim.size())), sampled.freeDistancePoints);
+  const CliRun text = Cli(dir, {"olc", file, "--exact"});
+  ASSERT_EQ(text.code, 0) << text.err;
+  EXPECT_NE(text.out.find("exact over 221 fixes, proven: true"), std::string::npos) << text.out;
+}
+
 TEST(OptimiseCli, OlcRefusals) {
   testing::TestFolder dir;
   const std::string four = dir.file("four.igc");
