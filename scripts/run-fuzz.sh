@@ -16,7 +16,7 @@ CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWit
   -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link,address,undefined" \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
-cmake --build build/fuzz -j "$jobs" --target fuzz_igc_parse fuzz_garmin_packets fuzz_synthetic_track fuzz_xml_walk fuzz_gpx_read
+cmake --build build/fuzz -j "$jobs" --target fuzz_igc_parse fuzz_garmin_packets fuzz_synthetic_track fuzz_xml_walk fuzz_gpx_read fuzz_kml_read
 
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT INT TERM
@@ -69,3 +69,4 @@ for f in "$shared"/gpx/*.gpx "$shared"/kml/*.kml "$shared"/kml/*.gpx; do
 done
 fuzz "XML scanner and structural checks" xml/fuzz_xml_walk xml 65536 60
 fuzz "GPX track and waypoint readers" gpx/fuzz_gpx_read xml 65536 60
+fuzz "KML track reader and logbook scan" kml/fuzz_kml_read xml 65536 60

@@ -262,10 +262,11 @@ bool FlightStatisticsForm::save(ui::MessageBoxes& ui) {
     ui::ShowError(ui, kNotYetFinishedText, kSaveTrackLogCaption);
     return false;
   }
-  // The Wingbook KML writer comes with the KML track files; until then
-  // nothing is written and the log does not count as saved.
-  ui::ShowError(ui, kKmlNotSupportedText, kSaveTrackLogCaption);
-  return false;
+  if (!saver) {
+    ui::ShowError(ui, kKmlNotSupportedText, kSaveTrackLogCaption);
+    return false;
+  }
+  return saver(record_, description);
 }
 
 void FlightStatisticsForm::join() {

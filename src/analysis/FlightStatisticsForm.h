@@ -13,6 +13,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -120,10 +121,13 @@ class FlightStatisticsForm final : public ui::Form {
   // when the statistics are done, puts the 19 lines on the clipboard.
   // True when copied.
   bool copyToClipboard(ui::Clipboard& clipboard, ui::MessageBoxes& ui);
-  // "&Save": refused until done; the KML writer is not built yet, so the
-  // answer is that its format is not supported. True when a file was
-  // written (the log then counts as saved).
+  // "&Save": refused until done; then the saver writes the record and
+  // the description (the Wingbook KML file). True when a file was
+  // written (the log then counts as saved). Without a saver the answer
+  // is that the format is not supported.
   bool save(ui::MessageBoxes& ui);
+  using Saver = std::function<bool(FlightStatistics record, const std::string& description)>;
+  Saver saver;
   // "E&xit" and the close box: halts and ends the worker.
   void exit();
   // The dialog closed without a button (a front end without a window):

@@ -8,6 +8,7 @@
 #include "analysis/SyntheticTrack.h"
 #include "core/GpsTime.h"
 #include "shell/AnalysisDialogs.h"
+#include "shell/KmlCommands.h"
 #include "shell/Files.h"
 
 namespace logvane::shell {
@@ -48,6 +49,9 @@ void AnalysisCommands::flightStatistics() {
   analysis::FlightStatisticsForm form(std::move(*points), state.trackLog.source,
                                       state.settings.number(SettingId::LogFilter) != 0,
                                       state.settings.number(SettingId::LoopFlightGap), core::CalendarToGpsTime(now));
+  form.saver = [this](analysis::FlightStatistics record, const std::string& description) {
+    return SaveStatisticsAsKml(context_, std::move(record), description);
+  };
   if (!form.initialise(context_.ui())) return;
   form.start(context_.ui());
   context_.ui().runFlightStatistics(form);

@@ -478,7 +478,9 @@ bool BatchRun::saveTrackLogFile() {
   const FileFormats& formats = context_.formats;
   if (batch.jobType == kJobKmlLog && formats.googleEarthWriter) {
     written = formats.googleEarthWriter(
-        ui, {points, FromInstrument(log.source.logClass), log.source.timesAreUtc, log.source.hasPressureAltitude},
+        ui,
+        {points, FromInstrument(log.source.logClass), log.source.timesAreUtc, log.source.hasPressureAltitude,
+         log.source.productText, context_.state().settings.number(SettingId::LoopFlightGap)},
         text);
   } else if (const TrackFileWriter* writer = formats.trackWriter(
                  batch.jobType == kJobOziLog ? TrackFormat::Ozi : TrackFormat::MapSource);

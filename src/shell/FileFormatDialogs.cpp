@@ -6,6 +6,8 @@
 #include "formats/gpx/GpxReader.h"
 #include "formats/gpx/GpxWriter.h"
 #include "formats/igc/IgcReader.h"
+#include "formats/kml/GoogleEarthFile.h"
+#include "formats/kml/KmlTrackReader.h"
 #include "shell/TextReaders.h"
 
 namespace logvane::shell {
@@ -117,6 +119,26 @@ FileFormats StandardFileFormats() {
       [](ui::MessageBoxes& ui, const TrackWriteInput& input, std::string& text) {
         return formats::gpx::WriteGpxTrack(ui, input.points, core::CurrentUtcCalendar(), text);
       };
+  const std::shared_ptr<formats::kml::KmlSignatureKey> key = formats.kmlKey;
+  formats.trackReaders[static_cast<std::size_t>(TrackFormat::Wingbook)] =
+      [key](ui::Ui& ui, std::string& text, TrackFileRead& out) {
+        out = TrackFileRead{};
+        formats::kml::KmlTrackRead read;
+        const std::int32_t count = formats::kml::ReadKmlTrackFile(ui, text, *key, read);
+        out.points = std::move(read.points);
+        out.logClass = read.logClass;
+        out.timesAreUtc = read.timesAreUtc;
+        out.hasPressureAltitude = read.hasPressureAltitude;
+        return count;
+      };
+  formats.googleEarthWriter = [key](ui::MessageBoxes& ui, const GoogleEarthInput& input, std::string& text) {
+    formats::kml::KmlFolderContext context;
+    context.productText = input.productText;
+    context.loopFlightGap = input.loopFlightGap;
+    context.key = *key;
+    return formats::kml::WriteGoogleEarthFile(
+        ui, {input.points, input.fromInstrument, input.timesAreUtc, input.hasPressureAltitude}, context, text);
+  };
   formats.waypointWriters[static_cast<std::size_t>(WaypointFormat::Gpx)] =
       [](ui::MessageBoxes& ui, std::span<const core::Waypoint> waypoints, std::string& text) {
         return formats::gpx::WriteGpxWaypoints(ui, waypoints, core::CurrentUtcCalendar(), text);

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,6 +20,7 @@
 
 #include "core/TrackLog.h"
 #include "core/Waypoint.h"
+#include "formats/kml/KmlSignature.h"
 #include "shell/Settings.h"
 #include "ui/Ui.h"
 
@@ -100,6 +102,8 @@ struct GoogleEarthInput {
   bool fromInstrument = false;  // logClass 1 to 8 or 10
   bool timesAreUtc = false;
   bool hasPressureAltitude = false;
+  std::string_view productText;  // the log's instrument text
+  std::uint32_t loopFlightGap = 0;  // the LoopFlightGap setting
 };
 using GoogleEarthWriter =
     std::function<int(ui::MessageBoxes& ui, const GoogleEarthInput& input, std::string& fileText)>;
@@ -120,6 +124,10 @@ struct FileFormats {
   // Indexed by WaypointFormat (1 to 7).
   WaypointFileWriter waypointWriters[8];
   WaypointFileReader waypointReader;
+  // The KML signature's key material that the KML reader and writers use:
+  // the program's own until the settings are read (LoadKmlSignatureKey).
+  std::shared_ptr<formats::kml::KmlSignatureKey> kmlKey =
+      std::make_shared<formats::kml::KmlSignatureKey>(formats::kml::DefaultKmlSignatureKey());
 
   const TrackFileWriter* trackWriter(TrackFormat format) const;
   const TrackFileReader* trackReader(TrackFormat format) const;
@@ -127,7 +135,8 @@ struct FileFormats {
 };
 
 // The formats that have landed: the IGC reader; the GPX track reader and
-// writer and the GPX waypoint writer.
+// writer and the GPX waypoint writer; the KML track reader and the KML
+// file of the batch job.
 FileFormats StandardFileFormats();
 
 // The IGC file reader as a track file reader.

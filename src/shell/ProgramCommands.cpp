@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "shell/KmlCommands.h"
 #include "shell/TrackDialogs.h"
 
 namespace logvane::shell {
@@ -39,6 +40,7 @@ ProgramCommands::ProgramCommands(Shell& shell, std::shared_ptr<BatchNotification
       olc_(commands_.context, keys_),
       smallDialogs_(commands_.context) {
   commands_.context.dialogs = UiCommandDialogs(shell);
+  *commands_.context.formats.kmlKey = LoadKmlSignatureKey(shell.ui(), shell.state().settings);
   processing_.registerCommands();
   igc_.registerCommands();
   trackView_.registerCommands();

@@ -58,6 +58,9 @@ struct Message {
   Buttons buttons = Buttons::Ok;
   Icon icon = Icon::Stop;
   int defaultButton = 0;  // index into the buttons, 0 = the first
+  // The buttons' own texts in order ("&Append", "&Overwrite", "&Cancel"
+  // on YesNoCancel), where they are not the standard ones.
+  std::vector<std::string> buttonLabels = {};
 };
 
 // The answer a message box gives when its default button is taken.

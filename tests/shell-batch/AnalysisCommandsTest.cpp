@@ -120,13 +120,20 @@ TEST_F(AnalysisCommandsTest, StatisticsDialogOfTheSelection) {
   ASSERT_EQ(shell.state().trackLog.points.size(), 181u);
   showAndSelectAll(ViewMode::TrackLog);
   std::string copied;
+  ui.setFileResponder([this](const ui::FileDialogRequest& request) {
+    EXPECT_EQ(request.title, "Save track for Wingbook");
+    EXPECT_EQ(request.fileName, "2009-07-01_12-00");
+    return std::optional<ui::FileDialogResult>(
+        ui::FileDialogResult{ui::FileDialogStatus::Chosen, folder.file("flight"), 0});
+  });
   ui.setFormResponder([&](ui::Form& form) -> std::optional<ui::DialogResult> {
     auto& statistics = dynamic_cast<analysis::FlightStatisticsForm&>(form);
     EXPECT_EQ(statistics.summary().date, "2009-07-01");
     EXPECT_EQ(statistics.summary().duration, "0 : 03 : 00");
     // Copy waits for the worker; the synthetic flight takes far less.
     EXPECT_TRUE(statistics.copyToClipboard(ui, ui));
-    EXPECT_FALSE(statistics.save(ui));
+    statistics.description = "Near <the> lake";
+    EXPECT_TRUE(statistics.save(ui));
     return ui::DialogResult::Ok;
   });
   shell.dispatch(cmd::kSaveLogKml);
@@ -134,8 +141,12 @@ TEST_F(AnalysisCommandsTest, StatisticsDialogOfTheSelection) {
   const std::string text = ui.clipboardText();
   EXPECT_EQ(text.rfind("Flight statistics\r\n\r\nDate                 2009-07-01\r\n", 0), 0u) << text;
   EXPECT_NE(text.find("Greatest distance using 5 points"), std::string::npos);
-  EXPECT_EQ(shown().back(), "Save track log: The KML format is not yet supported");
-  EXPECT_FALSE(shell.state().trackLog.saved);
+  EXPECT_EQ(shown().back(), "Save Wingbook track: Track saved (NO signature)");
+  EXPECT_TRUE(shell.state().trackLog.saved);
+  const std::string kml = logvane::testing::ReadAll(folder.file("flight.kml"));
+  EXPECT_NE(kml.find("<description><![CDATA[Near &lt;the&gt; lake\r\n<pre>"), std::string::npos);
+  EXPECT_EQ(kml.find("hash="), std::string::npos);
+  EXPECT_EQ(shell.state().settings.text(SettingId::TrackLogDir), folder.path().string() + "/");
 }
 
 TEST_F(AnalysisCommandsTest, StatisticsRefusals) {

@@ -192,8 +192,6 @@ TEST_F(BatchRunTest, InstrumentsAndFormatsThatAreNotThereYet) {
   } cases[] = {
       {Job(cmdline::kJobIgcLog, cmdline::kGpsGraviter, "/tmp/"),
        "Download track log: GRAVITER track log downloads are not yet supported"},
-      {Job(cmdline::kJobKmlLog, cmdline::kGpsIqCompeo, "a.kml"),
-       "Download track log: The KML format is not yet supported"},
       {Job(cmdline::kJobMpsLog, cmdline::kGpsIqCompeo, "a.mps"),
        "Download track log: The MapSource format is not yet supported"},
       {Job(cmdline::kJobReadGeoWaypoints, cmdline::kGpsIqCompeo, "a.wpt"),

@@ -517,7 +517,10 @@ Answer RunMessageBox(QWidget* owner, const Message& message) {
   QMessageBox box(IconOf(message.icon), FromLatin1(message.caption), FromLatin1(message.text),
                   QMessageBox::NoButton, owner);
   const std::vector<QMessageBox::StandardButton> buttons = ButtonsOf(message.buttons);
-  for (const QMessageBox::StandardButton b : buttons) box.addButton(b);
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    QAbstractButton* button = box.addButton(buttons[i]);
+    if (i < message.buttonLabels.size() && button != nullptr) button->setText(FromLatin1(message.buttonLabels[i]));
+  }
   const std::size_t preselected =
       std::min(static_cast<std::size_t>(std::max(message.defaultButton, 0)), buttons.size() - 1);
   box.setDefaultButton(buttons[preselected]);

@@ -1,0 +1,48 @@
+#include "formats/kml/GoogleEarthFile.h"
+
+#include <cstdio>
+
+#include "analysis/FlightStatistics.h"
+
+namespace logvane::formats::kml {
+
+int WriteGoogleEarthFile(ui::MessageBoxes& ui, const GoogleEarthTrack& track, const KmlFolderContext& context,
+                         std::string& text) {
+  if (track.points.size() < 5) {
+    ui::ShowError(ui, "Too few track positions", "Write GoogleEarth file");
+    return -1;
+  }
+  analysis::FlightStatistics record;
+  record.points.assign(track.points.begin(), track.points.end());
+  record.downloaded = analysis::kNoDownloadTime;
+  record.competition = false;
+  record.fromInstrument = track.fromInstrument;
+  record.timesAreUtc = track.timesAreUtc;
+  record.hasPressureAltitude = track.hasPressureAltitude;
+  analysis::ComputeFlightStatistics(record);
+  if (analysis::OptimiseDistances(record, context.loopFlightGap, [](std::string_view) {}, nullptr) < 0) {
+    ui::ShowError(ui, "Memory allocation error", "Analysing track");
+    return -1;
+  }
+  core::CalendarTime first;
+  core::GpsTimeToCalendar(record.points.front().time, first);
+  char description[32];
+  std::snprintf(description, sizeof description, "%d-%02d-%02d", first.year, first.month, first.day);
+  KmlTextBuffer buffer;
+  buffer.append(kKmlFileHeader);
+  const int folder = WriteKmlTrackFolder(buffer, record, description, context);
+  if (folder != 0) {
+    ui::ShowError(ui, folder == -2 ? "Wide character conversion error" : "Memory allocation error",
+                  "Making GoogleEarth track folder");
+    return -1;
+  }
+  buffer.append(kKmlFileFooter);
+  if (!buffer.ok()) {
+    ui::ShowError(ui, "Memory allocation error", "Write GoogleEarth file");
+    return -1;
+  }
+  text = buffer.take();
+  return 0;
+}
+
+}  // namespace logvane::formats::kml

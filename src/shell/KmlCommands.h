@@ -1,0 +1,32 @@
+#pragma once
+// The KML track files in the program: the signature's key material of the
+// settings and the statistics dialog's save as a Wingbook file.
+
+#include <string>
+
+#include "analysis/FlightStatistics.h"
+#include "formats/kml/KmlSignature.h"
+#include "formats/kml/KmlTrackWriter.h"
+#include "shell/Settings.h"
+#include "shell/TrackLogCommands.h"
+#include "ui/Ui.h"
+
+namespace logvane::shell {
+
+// The settings row that may hold another signature prefix (17 printable
+// characters). Its value is never shown or logged.
+inline constexpr std::string_view kKmlSignaturePrefixRow = "KmlSignaturePrefix";
+
+// The prefix of the settings, or the program's own (after a message when
+// the stored one is not usable).
+formats::kml::KmlSignatureKey LoadKmlSignatureKey(ui::MessageBoxes& ui, const Settings& settings);
+
+// What a folder of the current track log needs beside its record.
+formats::kml::KmlFolderContext KmlFolderContextOf(CommandContext& context);
+
+// The statistics dialog's "&Save": the Wingbook file of the record; the
+// folder goes into the TrackLogDir setting and the log counts as saved.
+bool SaveStatisticsAsKml(CommandContext& context, analysis::FlightStatistics record,
+                         const std::string& description);
+
+}  // namespace logvane::shell
