@@ -38,7 +38,8 @@ ProgramCommands::ProgramCommands(Shell& shell, std::shared_ptr<BatchNotification
       trackView_(commands_.context),
       analysis_(commands_.context),
       olc_(commands_.context, keys_),
-      smallDialogs_(commands_.context) {
+      smallDialogs_(commands_.context),
+      waypointEdits_(commands_.context) {
   commands_.context.dialogs = UiCommandDialogs(shell);
   *commands_.context.formats.kmlKey = LoadKmlSignatureKey(shell.ui(), shell.state().settings);
   processing_.registerCommands();
@@ -46,6 +47,7 @@ ProgramCommands::ProgramCommands(Shell& shell, std::shared_ptr<BatchNotification
   trackView_.registerCommands();
   olc_.registerCommands();
   smallDialogs_.registerCommands();
+  waypointEdits_.registerCommands();
   RegisterInstrumentRoutines(shell, std::move(notifications));
   // Last: the save command opens the statistics only when nothing else took it.
   analysis_.registerCommands();

@@ -16,6 +16,7 @@
 #include "shell/SmallDialogCommands.h"
 #include "shell/TrackProcessingCommands.h"
 #include "shell/TrackViewCommands.h"
+#include "shell/WaypointEditCommands.h"
 #include "shell/WaypointCommands.h"
 #include "ui/Form.h"
 
@@ -41,6 +42,7 @@ class ProgramCommands {
   IgcCommands& igc() { return igc_; }
   TrackViewCommands& trackView() { return trackView_; }
   SmallDialogCommands& smallDialogs() { return smallDialogs_; }
+  WaypointEditCommands& waypointEdits() { return waypointEdits_; }
   const formats::igc::IgcKeyMaterial& igcKeys() const { return keys_; }
 
  private:
@@ -52,6 +54,7 @@ class ProgramCommands {
   AnalysisCommands analysis_;
   OlcCommands olc_;
   SmallDialogCommands smallDialogs_;
+  WaypointEditCommands waypointEdits_;
 };
 
 }  // namespace logvane::shell

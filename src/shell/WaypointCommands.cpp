@@ -280,15 +280,8 @@ void WaypointCommands::openWaypointFile() {
     const ui::Answer answer = ui.showMessage({"Append new waypoints to existing list ?", kReadCaption,
                                               ui::Buttons::YesNo, ui::Icon::Question, 0});
     if (answer == ui::Answer::Yes) {
-      const core::OverwriteQuestion ask = [&ui](const core::Waypoint&, const core::Waypoint& incoming) {
-        return ui.showMessage({core::OverwriteQuestionText(incoming.id), "Insert waypoint",
-                               ui::Buttons::YesNo, ui::Icon::Question, 0}) == ui::Answer::Yes;
-      };
       for (const core::Waypoint& waypoint : read) {
-        if (core::InsertWaypoint(list, waypoint, ask) == core::InsertResult::Failed) {
-          ui::ShowSystemError(ui, "Waypoint memory allocation", ENOMEM);
-          break;
-        }
+        if (InsertWaypointAsking(ui, list, waypoint) == core::InsertResult::Failed) break;
       }
     } else {
       list.capacity = read.size();
@@ -298,20 +291,35 @@ void WaypointCommands::openWaypointFile() {
   context_.shell.lists().showView(ViewMode::Waypoints, true);
 }
 
-void WaypointCommands::deleteWaypoints() {
-  ui::Ui& ui = context_.ui();
-  if (context_.shell.lists().viewCheck(kDeleteCaption, ViewMode::Waypoints) != 0) return;
-  core::WaypointList& list = context_.state().waypoints;
-  if (list.items.empty()) {
-    ui::ShowError(ui, "No waypoints in list", kDeleteCaption);
-    return;
+core::InsertResult InsertWaypointAsking(ui::MessageBoxes& ui, core::WaypointList& list,
+                                        const core::Waypoint& waypoint) {
+  const core::OverwriteQuestion ask = [&ui](const core::Waypoint&, const core::Waypoint& incoming) {
+    return ui.showMessage({core::OverwriteQuestionText(incoming.id), "Insert waypoint", ui::Buttons::YesNo,
+                           ui::Icon::Question, 0}) == ui::Answer::Yes;
+  };
+  const core::InsertResult result = core::InsertWaypoint(list, waypoint, ask);
+  if (result == core::InsertResult::Failed) ui::ShowSystemError(ui, "Waypoint memory allocation", ENOMEM);
+  return result;
+}
+
+std::optional<std::vector<std::int32_t>> SelectedWaypointRows(CommandContext& context, const char* caption) {
+  if (context.shell.lists().viewCheck(caption, ViewMode::Waypoints) != 0) return std::nullopt;
+  if (context.state().waypoints.items.empty()) {
+    ui::ShowError(context.ui(), "No waypoints in list", caption);
+    return std::nullopt;
   }
-  const std::vector<std::int32_t> rows = context_.selectedRows();
+  std::vector<std::int32_t> rows = context.selectedRows();
   if (rows.empty()) {
-    ui::ShowError(ui, "No waypoint selected", kDeleteCaption);
-    return;
+    ui::ShowError(context.ui(), "No waypoint selected", caption);
+    return std::nullopt;
   }
-  DeleteSelectedWaypoints(list, rows);
+  return rows;
+}
+
+void WaypointCommands::deleteWaypoints() {
+  const std::optional<std::vector<std::int32_t>> rows = SelectedWaypointRows(context_, kDeleteCaption);
+  if (!rows) return;
+  DeleteSelectedWaypoints(context_.state().waypoints, *rows);
   context_.shell.lists().showView(ViewMode::Waypoints, true);
 }
 

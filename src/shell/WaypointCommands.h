@@ -5,6 +5,7 @@
 // files, delete the selected waypoints.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,18 @@ std::string WaypointsWrittenText(std::int32_t count);
 // their order.
 void DeleteSelectedWaypoints(core::WaypointList& list,
                              const std::vector<std::int32_t>& selectedRows);
+
+// Inserts a waypoint with the insertion rule: an existing ID asks "Waypoint
+// %s already exists, overwrite ?" (caption "Insert waypoint"); a failed
+// allocation reports "Waypoint memory allocation".
+core::InsertResult InsertWaypointAsking(ui::MessageBoxes& ui, core::WaypointList& list,
+                                        const core::Waypoint& waypoint);
+
+// The selected rows of the waypoint view for a command on them: refused
+// outside that view and while busy, without waypoints ("No waypoints in
+// list") and without a selection ("No waypoint selected"), each under the
+// command's caption. Nothing after a refusal.
+std::optional<std::vector<std::int32_t>> SelectedWaypointRows(CommandContext& context, const char* caption);
 
 class WaypointCommands {
  public:

@@ -41,6 +41,7 @@ class ComPortForm;
 class AboutForm;
 class DistanceForm;
 class CoordinateForm;
+class WaypointEditorForm;
 class TrackView;
 }  // namespace logvane::shell
 
@@ -197,6 +198,8 @@ class Dialogs {
   virtual DialogResult runDistance(shell::DistanceForm& form) = 0;
   // "Coordinate conversion": open until "E&xit".
   virtual DialogResult runCoordinates(shell::CoordinateForm& form) = 0;
+  // "Edit Waypoint": a new waypoint or one of the list.
+  virtual DialogResult runWaypointEditor(shell::WaypointEditorForm& form) = 0;
 };
 
 // The modeless track view window: at most one. Showing a view replaces the

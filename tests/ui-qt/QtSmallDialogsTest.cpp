@@ -28,6 +28,7 @@
 #include "shell/Commands.h"
 #include "shell/PortDialog.h"
 #include "shell/PositionDialogs.h"
+#include "shell/WaypointEditor.h"
 #include <QCheckBox>
 #include "sim/flytec/FlytecSim.h"
 #include "sim/harness/VirtualInstrument.h"
@@ -202,6 +203,70 @@ TEST_F(QtSmallDialogsTest, CoordinateConversionButtons) {
   ui.runCoordinates(form);
   EXPECT_EQ(shown, "Decoding northing string: Bad input");
   EXPECT_EQ(form.zone, "32T");
+}
+
+TEST_F(QtSmallDialogsTest, WaypointEditorFieldsModeAndRefusal) {
+  using F = shell::WaypointEditorForm;
+  shell::WaypointEditorForm form = shell::WaypointEditorForm::ForNew({}, 615000000);
+  std::string shown;
+  OnNextModal([&shown](QWidget& dialog) {
+    EXPECT_EQ(dialog.windowTitle(), "Edit Waypoint");
+    auto& id = Child<QLineEdit>(dialog, Id(F::kIdControl));
+    EXPECT_EQ(id.maxLength(), 6);
+    EXPECT_EQ(Child<QLineEdit>(dialog, Id(F::kCommentControl)).maxLength(), 40);
+    EXPECT_EQ(Child<QLineEdit>(dialog, Id(F::kSymbolControl)).text(), "18");
+    EXPECT_EQ(Child<QLineEdit>(dialog, Id(F::kFirstControl)).text(), "N 60  00  00.00");
+    EXPECT_FALSE(Child<QLineEdit>(dialog, Id(F::kZoneControl)).isEnabled());
+    id.setText("ab-1");
+    Child<QLineEdit>(dialog, Id(F::kHeightControl)).setText("1200");
+    Child<QCheckBox>(dialog, Id(F::kUtmBox)).click();
+    EXPECT_TRUE(Child<QLineEdit>(dialog, Id(F::kZoneControl)).isEnabled());
+    EXPECT_EQ(Child<QLineEdit>(dialog, Id(F::kZoneControl)).text(), "32V");
+    EXPECT_EQ(Child<QLineEdit>(dialog, Id(F::kHeightControl)).text(), "0") << "refilled from the working copy";
+    id.setText("ab-1");
+    Child<QLineEdit>(dialog, Id(F::kHeightControl)).setText("1200");
+    Child<QLineEdit>(dialog, Id(F::kFirstControl)).setText("1000000.5");
+    AnswerNextMessage(shown);
+    Click(dialog, F::kOkButton);
+    EXPECT_TRUE(dialog.isVisible());
+    Child<QLineEdit>(dialog, Id(F::kFirstControl)).setText("1000000");
+    Click(dialog, F::kOkButton);
+  });
+  EXPECT_EQ(ui.runWaypointEditor(form), ui::DialogResult::Ok);
+  EXPECT_EQ(shown, "Edit waypoint: Easting value out of range");
+  EXPECT_EQ(form.workingCopy().id, "AB-1");
+  EXPECT_EQ(form.workingCopy().altitude, 1200);
+  EXPECT_TRUE(form.memory().utm);
+}
+
+// "&New waypoint" and "&Edit waypoint" from the window's Edit menu: the
+// waypoint typed in the editor shows in the list, and an edit of it too.
+TEST(QtWindowWaypointEditor, NewAndEditFromTheMenu) {
+  qt_test::WindowOnPort window;
+  ASSERT_EQ(window.initialised, 0);
+  ui::qt::QtUi& ui = window.ui;
+  using F = shell::WaypointEditorForm;
+  OnNextModal([](QWidget& dialog) {
+    Child<QLineEdit>(dialog, Id(F::kIdControl)).setText("fiesch");
+    Child<QLineEdit>(dialog, Id(F::kCommentControl)).setText("TAKE OFF");
+    Click(dialog, F::kOkButton);
+  });
+  ui.window().action(shell::cmd::kNewWaypoint)->trigger();
+  ASSERT_EQ(window.shell.state().waypoints.items.size(), 1u);
+  EXPECT_EQ(window.shell.state().viewMode, shell::ViewMode::Waypoints);
+  ASSERT_EQ(ui.window().model().rowCount(), 1);
+  EXPECT_EQ(ui.window().model().index(0, 0).data().toString(), "FIESCH");
+
+  ui.selectRow(0);
+  OnNextModal([](QWidget& dialog) {
+    EXPECT_EQ(Child<QLineEdit>(dialog, Id(F::kIdControl)).text(), "FIESCH");
+    Child<QLineEdit>(dialog, Id(F::kHeightControl)).setText("2240");
+    Click(dialog, F::kOkButton);
+  });
+  ui.window().action(shell::cmd::kEditWaypoint)->trigger();
+  EXPECT_EQ(window.shell.state().waypoints.items[0].altitude, 2240);
+  EXPECT_EQ(ui.nextSelectedRow(-1), 0);
+  ui.detach();
 }
 
 // The virtual instrument's pseudo-terminal behind a USB adapter's device

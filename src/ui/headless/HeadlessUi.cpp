@@ -13,6 +13,7 @@
 #include "shell/IgcDialogs.h"
 #include "shell/PortDialog.h"
 #include "shell/PositionDialogs.h"
+#include "shell/WaypointEditor.h"
 #include "shell/TrackDialogs.h"
 
 namespace logvane::ui::headless {
@@ -185,6 +186,7 @@ DialogResult HeadlessUi::runComPort(shell::ComPortForm& form) { return runForm(f
 DialogResult HeadlessUi::runAbout(shell::AboutForm& form) { return runForm(form); }
 DialogResult HeadlessUi::runDistance(shell::DistanceForm& form) { return runForm(form); }
 DialogResult HeadlessUi::runCoordinates(shell::CoordinateForm& form) { return runForm(form); }
+DialogResult HeadlessUi::runWaypointEditor(shell::WaypointEditorForm& form) { return runForm(form); }
 
 void HeadlessUi::showTrackView(std::shared_ptr<shell::TrackView> view) {
   std::lock_guard lock(mutex_);

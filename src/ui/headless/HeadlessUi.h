@@ -73,6 +73,7 @@ class HeadlessUi : public Ui {
   DialogResult runAbout(shell::AboutForm& form) override;
   DialogResult runDistance(shell::DistanceForm& form) override;
   DialogResult runCoordinates(shell::CoordinateForm& form) override;
+  DialogResult runWaypointEditor(shell::WaypointEditorForm& form) override;
 
   // TrackViewWindow: no window to draw in; the view is only kept, for tests.
   void showTrackView(std::shared_ptr<shell::TrackView> view) override;

@@ -337,6 +337,10 @@ DialogResult QtUi::runCoordinates(shell::CoordinateForm& form) {
   return runModal(DialogResult::Cancel, [this, &form] { return RunCoordinateDialog(owner(), form); });
 }
 
+DialogResult QtUi::runWaypointEditor(shell::WaypointEditorForm& form) {
+  return runModal(DialogResult::Cancel, [this, &form] { return RunWaypointEditorDialog(owner(), form); });
+}
+
 void QtUi::showWindowNormally() {
   OnGui(*window_, [this] {
     window_->showNormal();

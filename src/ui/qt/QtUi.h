@@ -65,6 +65,7 @@ class QtUi final : public Ui {
   DialogResult runAbout(shell::AboutForm& form) override;
   DialogResult runDistance(shell::DistanceForm& form) override;
   DialogResult runCoordinates(shell::CoordinateForm& form) override;
+  DialogResult runWaypointEditor(shell::WaypointEditorForm& form) override;
   // TrackViewWindow: the one window of ui/qt/TrackViewWidget.h.
   void showTrackView(std::shared_ptr<shell::TrackView> view) override;
   void closeTrackView() override;

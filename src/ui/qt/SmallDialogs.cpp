@@ -12,6 +12,7 @@
 #include "shell/AboutBox.h"
 #include "shell/PortDialog.h"
 #include "shell/PositionDialogs.h"
+#include "shell/WaypointEditor.h"
 #include "ui/qt/FormDialog.h"
 #include "ui/qt/MainWindow.h"
 
@@ -91,6 +92,35 @@ QLabel* GridLabel(QWidget& dialog, QGridLayout& grid, int row, int column, int c
   return label;
 }
 
+// The three labels of a position's fields, set for the mode.
+struct PositionLabelWidgets {
+  QLabel* zone;
+  QLabel* first;
+  QLabel* second;
+  void show(const shell::PositionLabels& labels) const {
+    zone->setText(FromLatin1(labels.zone));
+    first->setText(FromLatin1(labels.first));
+    second->setText(FromLatin1(labels.second));
+  }
+};
+
+// The three edits of a position: zone, latitude or easting, longitude or
+// northing.
+struct PositionEdits {
+  QLineEdit* zone;
+  QLineEdit* first;
+  QLineEdit* second;
+  shell::PositionFields text() const {
+    return {ToLatin1(zone->text()), ToLatin1(first->text()), ToLatin1(second->text())};
+  }
+  void show(const shell::PositionFields& fields, bool zoneEnabled) const {
+    zone->setEnabled(zoneEnabled);
+    zone->setText(FromLatin1(fields.zone));
+    first->setText(FromLatin1(fields.first));
+    second->setText(FromLatin1(fields.second));
+  }
+};
+
 class DistanceDialog final : public FormDialog {
  public:
   DistanceDialog(QWidget* owner, shell::DistanceForm& form) : FormDialog(owner, form), form_(form) {
@@ -100,18 +130,16 @@ class DistanceDialog final : public FormDialog {
     toList_ = List(*grid, 0, 2, F::kToList, "&To");
     fromComment_ = GridLabel(*this, *grid, 2, 1, F::kFromComment, "");
     toComment_ = GridLabel(*this, *grid, 2, 2, F::kToComment, "");
-    zoneLabel_ = GridLabel(*this, *grid, 3, 0, F::kZoneLabel, "");
-    firstLabel_ = GridLabel(*this, *grid, 4, 0, F::kFirstLabel, "");
-    secondLabel_ = GridLabel(*this, *grid, 5, 0, F::kSecondLabel, "");
-    fromZone_ = GridEdit(*this, *grid, 3, 1, F::kFromZone, F::kFieldLimit);
-    toZone_ = GridEdit(*this, *grid, 3, 2, F::kToZone, F::kFieldLimit);
-    fromFirst_ = GridEdit(*this, *grid, 4, 1, F::kFromFirst, F::kFieldLimit);
-    toFirst_ = GridEdit(*this, *grid, 4, 2, F::kToFirst, F::kFieldLimit);
-    fromSecond_ = GridEdit(*this, *grid, 5, 1, F::kFromSecond, F::kFieldLimit);
-    toSecond_ = GridEdit(*this, *grid, 5, 2, F::kToSecond, F::kFieldLimit);
-    zoneLabel_->setBuddy(fromZone_);
-    firstLabel_->setBuddy(fromFirst_);
-    secondLabel_->setBuddy(fromSecond_);
+    labels_ = {GridLabel(*this, *grid, 3, 0, F::kZoneLabel, ""), GridLabel(*this, *grid, 4, 0, F::kFirstLabel, ""),
+               GridLabel(*this, *grid, 5, 0, F::kSecondLabel, "")};
+    from_ = {GridEdit(*this, *grid, 3, 1, F::kFromZone, F::kFieldLimit),
+             GridEdit(*this, *grid, 4, 1, F::kFromFirst, F::kFieldLimit),
+             GridEdit(*this, *grid, 5, 1, F::kFromSecond, F::kFieldLimit)};
+    to_ = {GridEdit(*this, *grid, 3, 2, F::kToZone, F::kFieldLimit), GridEdit(*this, *grid, 4, 2, F::kToFirst, F::kFieldLimit),
+           GridEdit(*this, *grid, 5, 2, F::kToSecond, F::kFieldLimit)};
+    labels_.zone->setBuddy(from_.zone);
+    labels_.first->setBuddy(from_.first);
+    labels_.second->setBuddy(from_.second);
     utm_ = new QCheckBox(QStringLiteral("&UTM"), this);
     utm_->setObjectName(Name(F::kUtmBox));
     grid->addWidget(utm_, 6, 1);
@@ -144,8 +172,8 @@ class DistanceDialog final : public FormDialog {
     showRefusal(refusal);
   }
   void store() override {
-    form_.from = {ToLatin1(fromZone_->text()), ToLatin1(fromFirst_->text()), ToLatin1(fromSecond_->text())};
-    form_.to = {ToLatin1(toZone_->text()), ToLatin1(toFirst_->text()), ToLatin1(toSecond_->text())};
+    form_.from = from_.text();
+    form_.to = to_.text();
   }
   void load() override {
     fromList_->setCurrentIndex(form_.fromIndex);
@@ -153,17 +181,9 @@ class DistanceDialog final : public FormDialog {
     fromComment_->setText(FromLatin1(form_.fromComment));
     toComment_->setText(FromLatin1(form_.toComment));
     const shell::PositionLabels labels = form_.labels();
-    zoneLabel_->setText(FromLatin1(labels.zone));
-    firstLabel_->setText(FromLatin1(labels.first));
-    secondLabel_->setText(FromLatin1(labels.second));
-    fromZone_->setEnabled(labels.zoneEnabled);
-    toZone_->setEnabled(labels.zoneEnabled);
-    fromZone_->setText(FromLatin1(form_.from.zone));
-    fromFirst_->setText(FromLatin1(form_.from.first));
-    fromSecond_->setText(FromLatin1(form_.from.second));
-    toZone_->setText(FromLatin1(form_.to.zone));
-    toFirst_->setText(FromLatin1(form_.to.first));
-    toSecond_->setText(FromLatin1(form_.to.second));
+    labels_.show(labels);
+    from_.show(form_.from, labels.zoneEnabled);
+    to_.show(form_.to, labels.zoneEnabled);
     utm_->setChecked(form_.utm());
     result_->setText(FromLatin1(form_.result));
   }
@@ -173,15 +193,9 @@ class DistanceDialog final : public FormDialog {
   QComboBox* toList_;
   QLabel* fromComment_;
   QLabel* toComment_;
-  QLabel* zoneLabel_;
-  QLabel* firstLabel_;
-  QLabel* secondLabel_;
-  QLineEdit* fromZone_;
-  QLineEdit* toZone_;
-  QLineEdit* fromFirst_;
-  QLineEdit* toFirst_;
-  QLineEdit* fromSecond_;
-  QLineEdit* toSecond_;
+  PositionLabelWidgets labels_{};
+  PositionEdits from_{};
+  PositionEdits to_{};
   QCheckBox* utm_;
   QLabel* result_;
 };
@@ -233,6 +247,68 @@ class CoordinateDialog final : public FormDialog {
   QLineEdit* longitude_;
 };
 
+class WaypointEditorDialog final : public FormDialog {
+ public:
+  WaypointEditorDialog(QWidget* owner, shell::WaypointEditorForm& form) : FormDialog(owner, form), form_(form) {
+    using F = shell::WaypointEditorForm;
+    auto* grid = new QGridLayout;
+    id_ = addLineEdit(*grid, 0, "Waypoint &ID", Name(F::kIdControl), F::kIdLimit);
+    labels_ = {GridLabel(*this, *grid, 1, 0, 0, ""), GridLabel(*this, *grid, 2, 0, 0, ""),
+               GridLabel(*this, *grid, 3, 0, 0, "")};
+    position_ = {GridEdit(*this, *grid, 1, 1, F::kZoneControl, F::kFieldLimit),
+                 GridEdit(*this, *grid, 2, 1, F::kFirstControl, F::kFieldLimit),
+                 GridEdit(*this, *grid, 3, 1, F::kSecondControl, F::kFieldLimit)};
+    labels_.zone->setBuddy(position_.zone);
+    labels_.first->setBuddy(position_.first);
+    labels_.second->setBuddy(position_.second);
+    height_ = addLineEdit(*grid, 4, "&Height (m)", Name(F::kHeightControl), F::kFieldLimit);
+    comment_ = addLineEdit(*grid, 5, "&Comment", Name(F::kCommentControl), F::kCommentLimit);
+    timestamp_ = addLineEdit(*grid, 6, "&Timestamp", Name(F::kTimestampControl), F::kFieldLimit);
+    symbol_ = addLineEdit(*grid, 7, "&Symbol", Name(F::kSymbolControl), F::kFieldLimit);
+    utm_ = new QCheckBox(QStringLiteral("UTM"), this);
+    utm_->setObjectName(Name(F::kUtmBox));
+    grid->addWidget(utm_, 8, 1);
+    body().addLayout(grid);
+    body().addWidget(new QLabel(FromLatin1(F::note()), this));
+    connect(utm_, &QCheckBox::clicked, this, [this](bool checked) {
+      form_.setUtm(checked);
+      load();
+    });
+    addOkCancel("OK", "Cancel", Name(F::kOkButton), Name(F::kCancelButton));
+  }
+
+ private:
+  void store() override {
+    form_.id = ToLatin1(id_->text());
+    form_.position = position_.text();
+    form_.height = ToLatin1(height_->text());
+    form_.comment = ToLatin1(comment_->text());
+    form_.timestamp = ToLatin1(timestamp_->text());
+    form_.symbol = ToLatin1(symbol_->text());
+  }
+  void load() override {
+    const shell::PositionLabels labels = form_.labels();
+    labels_.show(labels);
+    position_.show(form_.position, labels.zoneEnabled);
+    utm_->setChecked(form_.utm());
+    id_->setText(FromLatin1(form_.id));
+    height_->setText(FromLatin1(form_.height));
+    comment_->setText(FromLatin1(form_.comment));
+    timestamp_->setText(FromLatin1(form_.timestamp));
+    symbol_->setText(FromLatin1(form_.symbol));
+  }
+
+  shell::WaypointEditorForm& form_;
+  QLineEdit* id_;
+  PositionLabelWidgets labels_{};
+  PositionEdits position_{};
+  QLineEdit* height_;
+  QLineEdit* comment_;
+  QLineEdit* timestamp_;
+  QLineEdit* symbol_;
+  QCheckBox* utm_;
+};
+
 }  // namespace
 
 DialogResult RunComPortDialog(QWidget* owner, shell::ComPortForm& form) { return ComPortDialog(owner, form).run(); }
@@ -245,6 +321,10 @@ DialogResult RunDistanceDialog(QWidget* owner, shell::DistanceForm& form) {
 
 DialogResult RunCoordinateDialog(QWidget* owner, shell::CoordinateForm& form) {
   return CoordinateDialog(owner, form).run();
+}
+
+DialogResult RunWaypointEditorDialog(QWidget* owner, shell::WaypointEditorForm& form) {
+  return WaypointEditorDialog(owner, form).run();
 }
 
 }  // namespace logvane::ui::qt

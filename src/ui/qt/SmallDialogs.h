@@ -14,5 +14,6 @@ DialogResult RunComPortDialog(QWidget* owner, shell::ComPortForm& form);
 DialogResult RunAboutDialog(QWidget* owner, shell::AboutForm& form);
 DialogResult RunDistanceDialog(QWidget* owner, shell::DistanceForm& form);
 DialogResult RunCoordinateDialog(QWidget* owner, shell::CoordinateForm& form);
+DialogResult RunWaypointEditorDialog(QWidget* owner, shell::WaypointEditorForm& form);
 
 }  // namespace logvane::ui::qt
