@@ -226,7 +226,7 @@ bool SearchExactFreeDistances(ExactContext& context, const DistanceResults* seed
     }
   };
   Bounds bounds;
-  if (!ComputeBounds(context, bounds)) {
+  if (context.stopped() || !ComputeBounds(context, bounds)) {
     publish();
     return false;
   }

@@ -111,6 +111,8 @@ int OptimiseExact(std::span<const core::GeoPosition> positions, const ExactRules
                                &found.distances.free5};
       complete = SearchExactFreeDistances(context, seed, free) && complete;
     }
+    // A stopped run skips the searches still to come (their results are
+    // the seeds').
     if (rules.outAndReturn && rules.gap != 0) {
       complete = SearchExactOutAndReturn(context, static_cast<double>(rules.gap), seed, found.distances.outAndReturn) &&
                  complete;

@@ -108,6 +108,10 @@ bool SearchExactOutAndReturn(ExactContext& context, double gap, const DistanceRe
       if (closing <= gap) best.offer(2.0 * FixDistance(context.positions, f[0], f[1]) - closing, f);
     }
   }
+  if (context.stopped()) {
+    out = best.score.load() > kNoBound ? MakeOutAndReturn(context.positions, best.fixes) : OutAndReturn{};
+    return false;
+  }
   std::atomic<std::int32_t> finished{0};
   // Late starts have short rows: hand out the starts from the first on.
   RunOnWorkers(context.threads, [&] {

@@ -522,7 +522,7 @@ bool SearchExactTriangles(ExactContext& context, const ExactRules& rules, const 
     OfferSeed(context, rules, seed->faiTriangle, false, bestFlat);
   }
   TriangleSearch search(context, rules);
-  bool complete = search.prepare();
+  bool complete = !context.stopped() && search.prepare();
   if (complete) complete = search.search(false, bestFlat, 0.0, 0.5);
   if (complete) complete = search.search(true, bestFai, 0.5, 0.5);
   flat = MakeResult(context, bestFlat.result());

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 
 #include "analysis/DistanceOptimiser.h"
 #include "analysis/ExactOptimiser.h"
@@ -179,8 +180,11 @@ int RunOptimise(const std::vector<std::string>& args, const CliOptions& options,
                        "Too few positions (" + std::to_string(record.count()) + ", at least 5 are needed)");
   }
   analysis::ComputeFlightStatistics(record);
+  // With --exact an interrupt stops the sampled triangle search too.
+  std::optional<InterruptScope> interrupt;
+  if (exact) interrupt.emplace();
   analysis::OptimiserTimes times;
-  if (analysis::OptimiseDistances(record, gap, nullptr, nullptr, {0, &times}) != 0) {
+  if (analysis::OptimiseDistances(record, gap, nullptr, exact ? &InterruptFlag() : nullptr, {0, &times}) != 0) {
     return ReportError(options, out, err, "Analysing track", "Memory allocation error", kExitFailed);
   }
   double seconds = times.total;
@@ -193,12 +197,9 @@ int RunOptimise(const std::vector<std::string>& args, const CliOptions& options,
     rules.gap = gap;
     const analysis::DistanceResults sampled = record.distances;
     ProgressLines progress(err);
-    int code = 0;
-    {
-      InterruptScope interrupt;
-      code = analysis::OptimiseExact(record.points, rules, exactResults, &sampled, &InterruptFlag(),
-                                     [&progress](const analysis::ExactProgress& p) { progress(p); });
-    }
+    const int code = analysis::OptimiseExact(record.points, rules, exactResults, &sampled, &InterruptFlag(),
+                                             [&progress](const analysis::ExactProgress& p) { progress(p); });
+    interrupt.reset();
     if (code != 0) return ReportError(options, out, err, "Analysing track", "Memory allocation error", kExitFailed);
     record.distances = exactResults.distances;
     seconds += exactResults.seconds;
