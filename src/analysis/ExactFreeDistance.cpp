@@ -29,20 +29,25 @@ constexpr std::int32_t kRowsPerTask = 32;
 
 using Table = std::vector<double>;
 
-// Fills table[j] for every j by each(j), rows shared by the workers; false
-// when stopped.
+// Fills table[j] for every j by each(j, scratch), rows shared by the
+// workers, each with a scratch row of `scratch` values; false when stopped.
 template <typename Each>
-bool FillRows(ExactContext& context, std::string_view stage, double done, double share, std::int32_t n, Table& table,
-              Each each) {
+bool FillRows(ExactContext& context, std::string_view stage, double done, double share, std::int32_t n,
+              std::int32_t scratch, Table& table, Each each) {
   std::atomic<std::int32_t> finished{0};
+  std::atomic<std::int32_t> next{0};
   const std::int32_t tasks = (n + kRowsPerTask - 1) / kRowsPerTask;
-  ForEachIndexOnWorkers(context.threads, tasks, [&](std::int32_t task) {
-    if (context.stopped()) return;
-    const std::int32_t first = task * kRowsPerTask;
-    const std::int32_t last = std::min(n, first + kRowsPerTask);
-    for (std::int32_t j = first; j < last; ++j) table[static_cast<std::size_t>(j)] = each(j);
-    const std::int32_t count = finished.fetch_add(1, std::memory_order_relaxed) + 1;
-    context.progress.report(stage, done + share * count / tasks);
+  RunOnWorkers(std::min(context.threads, tasks), [&] {
+    std::vector<double> row(static_cast<std::size_t>(scratch));
+    for (std::int32_t task = next.fetch_add(1, std::memory_order_relaxed); task < tasks;
+         task = next.fetch_add(1, std::memory_order_relaxed)) {
+      if (context.stopped()) return;
+      const std::int32_t first = task * kRowsPerTask;
+      const std::int32_t last = std::min(n, first + kRowsPerTask);
+      for (std::int32_t j = first; j < last; ++j) table[static_cast<std::size_t>(j)] = each(j, row);
+      const std::int32_t count = finished.fetch_add(1, std::memory_order_relaxed) + 1;
+      context.progress.report(stage, done + share * count / tasks);
+    }
   });
   return !context.stopped();
 }
@@ -52,12 +57,81 @@ struct Bounds {
   std::array<Table, kMostFixes + 1> down;
 };
 
-bool ComputeBounds(ExactContext& context, Bounds& b) {
-  const std::int32_t n = context.size();
+// Time-contiguous blocks of fixes with their bounding boxes, so that a
+// row of the programming looks only at the blocks whose farthest corner
+// can still give the row's maximum.
+constexpr std::int32_t kBlock = 64;
+
+class Blocks {
+ public:
+  explicit Blocks(const EarthPoints& earth) : n_(static_cast<std::int32_t>(earth.x.size())) {
+    const std::int32_t count = (n_ + kBlock - 1) / kBlock;
+    for (auto* v : {&loX_, &loY_, &loZ_}) v->assign(static_cast<std::size_t>(count), 1e300);
+    for (auto* v : {&hiX_, &hiY_, &hiZ_}) v->assign(static_cast<std::size_t>(count), -1e300);
+    for (std::int32_t i = 0; i < n_; ++i) {
+      const auto b = static_cast<std::size_t>(i / kBlock);
+      const auto at = static_cast<std::size_t>(i);
+      loX_[b] = std::min(loX_[b], earth.x[at]);
+      loY_[b] = std::min(loY_[b], earth.y[at]);
+      loZ_[b] = std::min(loZ_[b], earth.z[at]);
+      hiX_[b] = std::max(hiX_[b], earth.x[at]);
+      hiY_[b] = std::max(hiY_[b], earth.y[at]);
+      hiZ_[b] = std::max(hiZ_[b], earth.z[at]);
+    }
+  }
+  std::int32_t count() const { return static_cast<std::int32_t>(loX_.size()); }
+  BoxArrays arrays() const {
+    return {loX_.data(), loY_.data(), loZ_.data(), hiX_.data(), hiY_.data(), hiZ_.data()};
+  }
+  // The largest value per block.
+  std::vector<double> maxima(const Table& values) const {
+    std::vector<double> m(static_cast<std::size_t>(count()), kNoBound);
+    for (std::int32_t i = 0; i < n_; ++i) {
+      double& v = m[static_cast<std::size_t>(i / kBlock)];
+      v = std::max(v, values[static_cast<std::size_t>(i)]);
+    }
+    return m;
+  }
+
+ private:
+  std::int32_t n_;
+  std::vector<double> loX_, loY_, loZ_, hiX_, hiY_, hiZ_;
+};
+
+// max over t in [begin, end) of values[t] + scale c + cubic c^3 (c the
+// chord from t to fix `to`): the blocks in the order of their bounds, the
+// first scanned whole, the others only when their bound is above the
+// maximum so far (which leaves the maximum as it is).
+double MaxPathBoundByBlocks(const ExactContext& context, const Blocks& blocks, const std::vector<double>& maxima,
+                            const Table& values, std::int32_t to, std::int32_t begin, std::int32_t end,
+                            std::vector<double>& bound) {
+  if (begin >= end) return kNoBound;
   const EarthArrays earth = context.earth.arrays();
   const double scale = context.bounds.scale();
   const double cubic = context.bounds.cubic();
+  const std::int32_t first = begin / kBlock;
+  const std::int32_t last = (end - 1) / kBlock;
+  BoxPathBounds(blocks.arrays(), maxima.data(), earth.x[to], earth.y[to], earth.z[to], first, last + 1, scale, cubic,
+                bound.data());
+  std::int32_t top = first;
+  for (std::int32_t x = first + 1; x <= last; ++x) {
+    if (bound[static_cast<std::size_t>(x)] > bound[static_cast<std::size_t>(top)]) top = x;
+  }
+  auto scan = [&](std::int32_t x) {
+    return MaxPathBound(earth, values.data(), to, std::max(begin, x * kBlock), std::min(end, (x + 1) * kBlock),
+                        scale, cubic);
+  };
+  double best = scan(top);
+  for (std::int32_t x = first; x <= last; ++x) {
+    if (x != top && bound[static_cast<std::size_t>(x)] > best) best = std::max(best, scan(x));
+  }
+  return best;
+}
+
+bool ComputeBounds(ExactContext& context, Bounds& b) {
+  const std::int32_t n = context.size();
   constexpr double margin = ChordBounds::kMargin;
+  const Blocks blocks(context.earth);
   b.up[1].assign(static_cast<std::size_t>(n), 0.0);
   b.down[1].assign(static_cast<std::size_t>(n), 0.0);
   constexpr double passes = 2.0 * (kMostFixes - 1);
@@ -67,18 +141,23 @@ bool ComputeBounds(ExactContext& context, Bounds& b) {
     b.down[m].assign(static_cast<std::size_t>(n), kNoBound);
     const Table& upBefore = b.up[m - 1];
     const Table& downBefore = b.down[m - 1];
+    const std::vector<double> upMaxima = blocks.maxima(upBefore);
+    const std::vector<double> downMaxima = blocks.maxima(downBefore);
     // A path of m fixes ending at j has its previous fix in [m - 2, j).
-    if (!FillRows(context, "Free distances", pass++ / passes, 1.0 / passes, n, b.up[m], [&](std::int32_t j) {
-          if (j < m - 1) return kNoBound;
-          return MaxPathBound(earth, upBefore.data(), j, m - 2, j, scale, cubic) + margin;
-        })) {
+    if (!FillRows(context, "Free distances", pass++ / passes, 1.0 / passes, n, blocks.count(), b.up[m],
+                  [&](std::int32_t j, std::vector<double>& bound) {
+                    if (j < m - 1) return kNoBound;
+                    return MaxPathBoundByBlocks(context, blocks, upMaxima, upBefore, j, m - 2, j, bound) + margin;
+                  })) {
       return false;
     }
     // One starting at i has its next fix in (i, n - m + 2).
-    if (!FillRows(context, "Free distances", pass++ / passes, 1.0 / passes, n, b.down[m], [&](std::int32_t i) {
-          if (i > n - m) return kNoBound;
-          return MaxPathBound(earth, downBefore.data(), i, i + 1, n - m + 2, scale, cubic) + margin;
-        })) {
+    if (!FillRows(context, "Free distances", pass++ / passes, 1.0 / passes, n, blocks.count(), b.down[m],
+                  [&](std::int32_t i, std::vector<double>& bound) {
+                    if (i > n - m) return kNoBound;
+                    return MaxPathBoundByBlocks(context, blocks, downMaxima, downBefore, i, i + 1, n - m + 2, bound) +
+                           margin;
+                  })) {
       return false;
     }
   }

@@ -49,6 +49,21 @@ double MaxPathBound(EarthArrays earth, const double* values, std::int32_t to, st
 }
 
 LOGVANE_VECTOR_LEVELS
+void BoxPathBounds(BoxArrays boxes, const double* values, double px, double py, double pz, std::int32_t begin,
+                   std::int32_t end, double scale, double cubic, double* out) {
+  for (std::int32_t b = begin; b < end; ++b) {
+    const double lx = px - boxes.loX[b], hx = boxes.hiX[b] - px;
+    const double ly = py - boxes.loY[b], hy = boxes.hiY[b] - py;
+    const double lz = pz - boxes.loZ[b], hz = boxes.hiZ[b] - pz;
+    const double dx = lx > hx ? lx : hx;
+    const double dy = ly > hy ? ly : hy;
+    const double dz = lz > hz ? lz : hz;
+    const double squared = dx * dx + dy * dy + dz * dz;
+    out[b] = values[b] + std::sqrt(squared) * (scale + cubic * squared);
+  }
+}
+
+LOGVANE_VECTOR_LEVELS
 double MaxOutAndReturnBound(const double* c, const double* closing, std::int32_t begin, std::int32_t end,
                             double scale, double cubic, double margin, double gap) {
   double best = kNone;

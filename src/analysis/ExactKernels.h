@@ -26,6 +26,21 @@ void ChordsFrom(EarthArrays earth, std::int32_t from, std::int32_t begin, std::i
 double MaxPathBound(EarthArrays earth, const double* values, std::int32_t to, std::int32_t begin, std::int32_t end,
                     double scale, double cubic);
 
+// Boxes of fixes (structure of arrays: lowest and highest x, y, z).
+struct BoxArrays {
+  const double* loX;
+  const double* loY;
+  const double* loZ;
+  const double* hiX;
+  const double* hiY;
+  const double* hiZ;
+};
+
+// out[b] = values[b] + scale * c + cubic * c^3 for b in [begin, end), c the
+// chord from the point (px, py, pz) to the farthest corner of box b.
+void BoxPathBounds(BoxArrays boxes, const double* values, double px, double py, double pz, std::int32_t begin,
+                   std::int32_t end, double scale, double cubic, double* out);
+
 // The largest 2 * (scale * c[t] + cubic * c[t]^3) - max(0, closing[t] - margin)
 // over t in [begin, end) where closing[t] - margin <= gap; kNoBound when
 // there is none. c: chords from the start, closing: the least chord from

@@ -22,6 +22,12 @@ using test::Synthetic;
 
 constexpr double kTolerance = 1e-6;  // metres
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 std::vector<core::GeoPosition> Positions(const std::vector<core::TrackPoint>& points) {
   std::vector<core::GeoPosition> p;
   for (const core::TrackPoint& t : points) p.push_back(core::SemicirclesToRadians({t.latitude, t.longitude}));
@@ -296,12 +302,13 @@ bool MeetsRules(const std::vector<core::GeoPosition>& p, const Triangle& t, std:
   return D(p, i[0], i[4]) < gap && (!fai || (least <= ab && least <= bc && least <= ca));
 }
 
-// Every real flight, thinned to keep the test short: the exact results
-// are never below the sampled ones.
+// Every real flight, thinned to keep the test short (shorter still under
+// the sanitizers): the exact results are never below the sampled ones.
 TEST(ExactOptimiser, NeverBelowTheSampledResultsOnRealFlights) {
   int flights = 0;
   for (const std::string& name : test::SharedIgcFlights()) {
-    const std::vector<core::TrackPoint> points = test::Thinned(test::ReadIgc(test::SharedIgc(name)), 2000);
+    const std::vector<core::TrackPoint> points =
+        test::Thinned(test::ReadIgc(test::SharedIgc(name)), kSanitized ? 600 : 2000);
     if (points.size() < 5) continue;
     const std::vector<core::GeoPosition> p = Positions(points);
     DistanceResults sampled;
