@@ -1,6 +1,7 @@
 // The table of logvane-cli subcommands: one line per command.
 
 #include "cli/Command.h"
+#include "cli/ConvertCommands.h"
 #include "cli/DownloadCommands.h"
 #include "cli/GeoCommands.h"
 #include "cli/IgcCommands.h"
@@ -15,14 +16,17 @@ const CommandEntry kCommands[] = {
     {"distance", RunDistance, "LAT1 LON1 LAT2 LON2", "geodesic distance in metres (WGS 84)"},
     {"utm", RunUtm, "LAT LON [ZONE]", "latitude and longitude to UTM zone, easting, northing"},
     {"geo", RunGeo, "ZONE EASTING NORTHING", "UTM to latitude and longitude"},
-    {"verify", RunIgcVerify, "FILE.igc", "check the G security record of an IGC file"},
-    {"info", RunIgcInfo, "FILE.igc", "fix count, first and last time, duration and flight statistics of an IGC file"},
+    {"verify", RunVerify, "FILE.igc|FILE.kml", "check the G security record of an IGC file or the signature of a KML track file"},
+    {"info", RunInfo, "FILE.igc|FILE.kml|FILE.gpx",
+     "fix count, first and last time (IGC: duration and flight statistics) of a track file; waypoints of a GPX waypoint file"},
+    {"convert", RunConvert, "IN OUT [--format igc|kml|gpx]",
+     "convert a track file (GPX: also waypoints) between IGC, KML and GPX, chosen by the extensions"},
     {"optimise", RunOptimise, "FILE.igc [--exact] [--gap METRES]",
      "optimised free distances, out-and-return and triangles (loop flight gap default 800 m; --exact: over every fix, proven)"},
     {"olc", RunOlc, "FILE.igc [--exact]",
      "OLC scoring: free distance, out-and-return, free and FAI triangles with points and the claim (--exact: over every fix, proven)"},
     {"download", RunDownload,
-     "--gps CODE [--port PATH | --com N] (--igc DIR | --kml FILE) [--overwrite] [--nosplit]",
+     "--gps CODE [--port PATH | --com N] (--igc DIR | --kml FILE | --gpx FILE) [--overwrite] [--nosplit]",
      "download the instrument's track log and save it as logvane's batch run does"},
 };
 

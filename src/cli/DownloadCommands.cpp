@@ -81,12 +81,12 @@ ParsedJob ParseDownload(const std::vector<std::string>& args) {
       }
       job.portNumber = number;
       job.portName.clear();
-    } else if (option == "--igc" || option == "--kml") {
+    } else if (option == "--igc" || option == "--kml" || option == "--gpx") {
       if (job.jobType != kJobNone) {
-        parsed.error = "one of --igc and --kml";
+        parsed.error = "one of --igc, --kml and --gpx";
         return parsed;
       }
-      job.jobType = option == "--igc" ? kJobIgcLog : kJobKmlLog;
+      job.jobType = option == "--igc" ? kJobIgcLog : option == "--kml" ? kJobKmlLog : kJobGpxLog;
       job.filePath = value;
       // The folder of the IGC files: the job names the file in it.
       if (option == "--igc" && !job.filePath.empty() && job.filePath.back() != '/') job.filePath += '/';
@@ -98,7 +98,7 @@ ParsedJob ParseDownload(const std::vector<std::string>& args) {
   if (!gpsGiven) {
     parsed.error = "--gps CODE is needed";
   } else if (job.jobType == kJobNone || job.filePath.empty()) {
-    parsed.error = "--igc DIR or --kml FILE is needed";
+    parsed.error = "--igc DIR, --kml FILE or --gpx FILE is needed";
   }
   return parsed;
 }

@@ -23,6 +23,7 @@ std::string JobDescription(const BatchJob& job) {
     case kJobOziLog: keyword = "OZI_LOG"; break;
     case kJobIgcLog: keyword = "IGC_LOG"; break;
     case kJobMpsLog: keyword = "MPS_LOG"; break;
+    case kJobGpxLog: keyword = "GPX_LOG"; break;
     case kJobReadOziWaypoints: keyword = "RD_WPT"; break;
     case kJobWriteWaypoints: keyword = "WR_WPT"; break;
     case kJobWriteWaypoints2: keyword = "WR_WPT2"; break;

@@ -59,6 +59,8 @@ enum JobType : std::int32_t {
   kJobWriteCtr = 13,
   kJobUserName = 14,
   kJobReadGeoWaypoints = 15,
+  // The GPX file of logvane-cli download; the command line has no keyword for it.
+  kJobGpxLog = 16,
 };
 
 // Instrument codes of the GPS option.

@@ -198,6 +198,7 @@ int BatchRun::start() {
     case kJobKmlLog:
     case kJobOziLog:
     case kJobMpsLog:
+    case kJobGpxLog:
     case kJobIgcLog:
       return startTrackLogDownload();
     case kJobCompetition:
@@ -242,6 +243,7 @@ int BatchRun::startTrackLogDownload() {
   if (batch.jobType == kJobMpsLog && formats.trackWriter(TrackFormat::MapSource) == nullptr) {
     missing = "MapSource";
   }
+  if (batch.jobType == kJobGpxLog && formats.trackWriter(TrackFormat::Gpx) == nullptr) missing = "GPX";
   if (missing != nullptr) {
     ui::ShowError(ui, FormatNotSupportedText(missing), kDownloadTrackLogCaption);
     return failedStart();
@@ -427,6 +429,7 @@ int BatchRun::complete(bool success) {
     case kJobKmlLog:
     case kJobOziLog:
     case kJobMpsLog:
+    case kJobGpxLog:
       done = success && saveTrackLogFile();
       break;
     case kJobIgcLog:
@@ -483,7 +486,9 @@ bool BatchRun::saveTrackLogFile() {
          log.source.productText, context_.state().settings.number(SettingId::LoopFlightGap)},
         text);
   } else if (const TrackFileWriter* writer = formats.trackWriter(
-                 batch.jobType == kJobOziLog ? TrackFormat::Ozi : TrackFormat::MapSource);
+                 batch.jobType == kJobOziLog   ? TrackFormat::Ozi
+                 : batch.jobType == kJobGpxLog ? TrackFormat::Gpx
+                                               : TrackFormat::MapSource);
              writer != nullptr && batch.jobType != kJobKmlLog) {
     written = (*writer)(ui, {points, &log.source}, text);
   }

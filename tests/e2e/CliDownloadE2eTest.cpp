@@ -232,3 +232,42 @@ TEST(CliDownloadPermission, RefusedOpenNamesTheDevicesGroup) {
 }
 
 }  // namespace
+
+// --kml writes the KML file of the batch job /KML_LOG, byte for byte: a
+// signed track that logvane-cli verify accepts and info reads.
+TEST_F(CliDownloadE2e, KmlIsTheBatchJobsFileAndSigned) {
+  std::filesystem::create_directories(folder.file("runtime"));
+  WriteAll(folder.file("config/logvane/settings.ini"), "PortName=" + pty + "\n");
+  const std::string batchFile = folder.file("batch.kml");
+  const Finished batch = run(logvane::testing::kLogvane, {"/GPS=IQCOMPEO", "/KML_LOG=" + batchFile, "/EXIT", "/WIN=0"});
+  ASSERT_EQ(batch.code, 0) << batch.errors;
+  std::filesystem::remove(folder.file("config/logvane/settings.ini"));
+  const std::string cliFile = folder.file("cli.kml");
+  const Finished cli =
+      run(logvane::testing::kLogvaneCli, {"--json", "download", "--gps", "iqcompeo", "--port", pty, "--kml", cliFile});
+  ASSERT_EQ(cli.code, 0) << cli.errors << cli.output;
+  EXPECT_EQ(cli.output.rfind("{\"file\":\"" + cliFile + "\",\"gps\":\"IQCOMPEO\",\"instrument\":\"", 0), 0u)
+      << cli.output;
+  EXPECT_NE(cli.output.find("\"fixes\":3914}"), std::string::npos) << cli.output;
+  EXPECT_EQ(ReadAll(cliFile), ReadAll(batchFile));
+  const Finished verified = run(logvane::testing::kLogvaneCli, {"verify", cliFile});
+  EXPECT_EQ(verified.code, 0) << verified.errors;
+  EXPECT_EQ(verified.output, "Signature OK\n");
+  const Finished info = run(logvane::testing::kLogvaneCli, {"info", cliFile});
+  EXPECT_EQ(info.output.rfind("fixes: 3914\nfirst: 2008-09-05T10:56:40Z\n", 0), 0u) << info.output;
+}
+
+// --gpx writes the track as a GPX 1.1 file that the schema accepts.
+TEST_F(CliDownloadE2e, GpxIsAValidTrackFile) {
+  ASSERT_TRUE(std::filesystem::exists("/usr/bin/xmllint")) << "xmllint is not installed; scripts/setup-deps.sh installs it";
+  const std::string file = folder.file("flight.gpx");
+  const Finished cli =
+      run(logvane::testing::kLogvaneCli, {"--json", "download", "--gps", "IQCOMPEO", "--port", pty, "--gpx", file});
+  ASSERT_EQ(cli.code, 0) << cli.errors << cli.output;
+  EXPECT_NE(cli.output.find("\"fixes\":3914}"), std::string::npos) << cli.output;
+  const Finished lint = run("/usr/bin/xmllint",
+                            {"--noout", "--nonet", "--schema", std::string(LOGVANE_SHARED_DATA) + "/xsd/gpx.xsd", file});
+  EXPECT_EQ(lint.code, 0) << lint.errors;
+  const Finished info = run(logvane::testing::kLogvaneCli, {"info", file});
+  EXPECT_EQ(info.output, "fixes: 3914\nfirst: 2008-09-05T10:56:40Z\nlast: 2008-09-05T14:13:56Z\n");
+}

@@ -82,7 +82,7 @@ TEST(IgcCli, Verify) {
       {{"verify", kData + "vali3_brauniger-compeo_fail-sample_TAMPERED.igc"}, 1, "Security check FAILED\n", ""},
       {{"verify", dir.file("missing.igc")}, 2, "", "Error opening file: No such file or directory\n"},
       {{"verify", dir.path().string()}, 2, "", "Error opening file: Is a directory\n"},
-      {{"verify"}, 2, "", "usage: logvane-cli verify FILE.igc\n"},
+      {{"verify"}, 2, "", "usage: logvane-cli verify FILE.igc|FILE.kml\n"},
       {{"--json", "verify", dir.file("ours.igc")},
        0,
        "{\"file\":\"" + dir.file("ours.igc") + "\",\"result\":\"passed\",\"message\":\"Security check PASSED\"}\n",
@@ -145,7 +145,7 @@ TEST(IgcCli, Info) {
       {{"info", dir.file("feb31.igc")}, 1, "", "Reading IGC log file: Date error 1 on line 2\n"},
       {{"info", dir.file("minutes60.igc")}, 1, "", "Reading IGC log file: Pos. error 10 on line 3\n"},
       {{"info", dir.file("missing.igc")}, 2, "", "Error opening file: No such file or directory\n"},
-      {{"info", "a", "b"}, 2, "", "usage: logvane-cli info FILE.igc\n"},
+      {{"info", "a", "b"}, 2, "", "usage: logvane-cli info FILE.igc|FILE.kml|FILE.gpx\n"},
   };
   for (const Case& c : cases) {
     const RunResult run = RunProgram(dir, kCli, c.args);

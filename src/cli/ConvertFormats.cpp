@@ -1,0 +1,145 @@
+#include "cli/ConvertFormats.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "formats/gpx/GpxReader.h"
+#include "formats/gpx/GpxWriter.h"
+#include "formats/igc/IgcReader.h"
+#include "formats/igc/IgcSecurity.h"
+#include "formats/igc/IgcWriter.h"
+#include "formats/kml/GoogleEarthFile.h"
+#include "formats/kml/KmlTrackReader.h"
+
+namespace logvane::cli {
+
+namespace {
+
+std::int32_t ReadIgc(ui::Ui& ui, std::string& text, ConvertData& out) {
+  formats::igc::IgcTrackRead read;
+  const std::int32_t count = formats::igc::ReadIgcFile(ui, text, read);
+  out.points = std::move(read.points);
+  out.logClass = read.logClass;
+  out.timesAreUtc = read.timesAreUtc;
+  out.hasPressureAltitude = true;
+  return count;
+}
+
+int WriteIgc(ui::MessageBoxes& ui, const ConvertData& data, std::string& text) {
+  formats::igc::IgcFileInputs in;
+  in.points = data.points;
+  in.logClass = data.logClass;
+  in.instrument = data.productText;
+  in.frSerial = "000";
+  in.downloadTime = core::CurrentUtcCalendar();
+  in.wantG = true;
+  formats::igc::IgcFileText file;
+  if (formats::igc::EncodeIgcFile(in, formats::igc::DefaultIgcKeyMaterial(), file) <= 0) {
+    ui::ShowError(ui, "Memory allocation error", formats::igc::kEncodingIgcCaption);
+    return -1;
+  }
+  text = std::move(file.text);
+  return 0;
+}
+
+std::int32_t ReadKml(ui::Ui& ui, std::string& text, ConvertData& out) {
+  formats::kml::KmlTrackRead read;
+  const std::int32_t count =
+      formats::kml::ReadKmlTrackFile(ui, text, formats::kml::DefaultKmlSignatureKey(), read);
+  out.points = std::move(read.points);
+  out.logClass = read.logClass;
+  out.timesAreUtc = read.timesAreUtc;
+  out.hasPressureAltitude = read.hasPressureAltitude;
+  return count;
+}
+
+int WriteKml(ui::MessageBoxes& ui, const ConvertData& data, std::string& text) {
+  formats::kml::KmlFolderContext context;
+  context.productText = data.productText;
+  // Only a track that came unchanged from an instrument is signed.
+  const bool fromInstrument = data.logClass == 7;
+  return formats::kml::WriteGoogleEarthFile(
+      ui, {data.points, fromInstrument, data.timesAreUtc, data.hasPressureAltitude}, context, text);
+}
+
+// The waypoint file rules of the command line: the name as the ID (cut to
+// six characters), the comment as it is (cut to 40).
+formats::gpx::GpxWaypointRules PlainWaypointRules() {
+  formats::gpx::GpxWaypointRules rules;
+  rules.cleanId = [](const std::string& name, std::string& id) {
+    id = name.substr(0, core::kWaypointIdMax);
+    return 0;
+  };
+  rules.cleanComment = [](const std::string& text, std::string& comment) {
+    comment = text.substr(0, core::kWaypointCommentMax);
+  };
+  return rules;
+}
+
+std::int32_t ReadGpx(ui::Ui& ui, std::string& text, ConvertData& out) {
+  // A file without a track may be a waypoint file.
+  if (text.find("<trk") == std::string::npos) {
+    std::string copy = text;
+    std::vector<core::Waypoint> waypoints;
+    const std::int32_t count = formats::gpx::ReadGpxWaypoints(
+        ui, copy, PlainWaypointRules(), core::CalendarToGpsTime(core::CurrentUtcCalendar()), waypoints);
+    if (count < 0) return count;
+    if (count > 0) {
+      out.waypointsOnly = true;
+      out.waypoints = std::move(waypoints);
+      return count;
+    }
+  }
+  return formats::gpx::ReadGpxTrack(ui, text, out.points);
+}
+
+int WriteGpx(ui::MessageBoxes& ui, const ConvertData& data, std::string& text) {
+  const core::CalendarTime now = core::CurrentUtcCalendar();
+  if (data.waypointsOnly) return formats::gpx::WriteGpxWaypoints(ui, data.waypoints, now, text);
+  return formats::gpx::WriteGpxTrack(ui, data.points, now, text);
+}
+
+const ConvertFormat kFormats[] = {
+    {"igc", {".igc"}, ReadIgc, WriteIgc},
+    {"kml", {".kml"}, ReadKml, WriteKml},
+    {"gpx", {".gpx"}, ReadGpx, WriteGpx},
+};
+
+bool SameWithoutCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+           return std::tolower(x) == std::tolower(y);
+         });
+}
+
+}  // namespace
+
+std::span<const ConvertFormat> ConvertFormats() { return kFormats; }
+
+const ConvertFormat* ConvertFormatNamed(std::string_view name) {
+  for (const ConvertFormat& format : kFormats) {
+    if (SameWithoutCase(format.name, name)) return &format;
+  }
+  return nullptr;
+}
+
+const ConvertFormat* ConvertFormatOfPath(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return nullptr;
+  const std::string_view extension = path.substr(dot);
+  for (const ConvertFormat& format : kFormats) {
+    for (const std::string_view e : format.extensions) {
+      if (SameWithoutCase(e, extension)) return &format;
+    }
+  }
+  return nullptr;
+}
+
+std::string ConvertFormatNames() {
+  std::string names;
+  for (const ConvertFormat& format : kFormats) names += (names.empty() ? "" : " ") + std::string(format.name);
+  return names;
+}
+
+}  // namespace logvane::cli
