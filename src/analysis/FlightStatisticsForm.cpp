@@ -140,7 +140,8 @@ void FlightStatisticsForm::runExact() {
                   found.seconds);
   }
   std::lock_guard lock(mutex_);
-  shown_.exactLine = text;
+  // Switched off meanwhile: the line has gone.
+  shown_.exactLine = exactRequested_ ? text : "";
   if (result == 0) exact_ = found;
   // A halted search starts afresh when asked again.
   shown_.exactDone = result != 0 || found.proven;
@@ -186,6 +187,7 @@ ExactResults FlightStatisticsForm::exactResults() const {
 
 void FlightStatisticsForm::setExactLine(std::string text) {
   std::lock_guard lock(mutex_);
+  if (!exactRequested_) return;
   shown_.exactLine = std::move(text);
   ++shown_.version;
 }

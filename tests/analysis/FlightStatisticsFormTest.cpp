@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <sstream>
 
 #include "tests/analysis/AnalysisTestSupport.h"
@@ -178,7 +180,19 @@ TEST_F(FlightStatisticsFormTest, ExactAskedForLaterAndSwitchedOff) {
   form->setExact(false);
   form->accept();
   EXPECT_FALSE(form->exactResults().proven);
-  EXPECT_EQ(form->snapshot().exactLine.find("proven"), std::string::npos);
+  EXPECT_EQ(form->snapshot().exactLine, "");
+
+  // Switched off while the exact search runs on a long flight.
+  ASSERT_TRUE(open(form, test::ReadIgc(test::SharedIgc("fai.igc")), false));
+  form->setExact(true);
+  form->start(ui);
+  while (form->snapshot().exactLine.find("%") == std::string::npos && form->workerRunning()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  form->setExact(false);
+  form->accept();
+  EXPECT_FALSE(form->exactResults().proven);
+  EXPECT_EQ(form->snapshot().exactLine, "");
 }
 
 TEST_F(FlightStatisticsFormTest, DurationBeyond99Hours) {
