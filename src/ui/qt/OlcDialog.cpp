@@ -75,7 +75,11 @@ class OlcDialog final : public FormDialog {
       table->setHorizontalHeaderLabels({"Pos.", "Time", "Latitude", "Longitude", "Distance"});
       table->setEditTriggers(QAbstractItemView::NoEditTriggers);
       table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-      table->setMinimumHeight(table->horizontalHeader()->height() + 24 * (s == 0 ? 2 : s == 2 ? 3 : 5) + 4);
+      // Tall enough for the section's rows: A, B; A to E; A to C; A to E.
+      const int rows = s == 0 ? 2 : s == 2 ? 3 : 5;
+      table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      table->setFixedHeight(table->horizontalHeader()->sizeHint().height() +
+                            rows * table->verticalHeader()->defaultSectionSize() + 2 * table->frameWidth());
       auto* lines = new QLabel(box);
       lines->setObjectName(Name(kOlcSectionName, s, "Lines"));
       boxLayout->addWidget(table);
