@@ -1,5 +1,11 @@
 #include "shell/KmlCommands.h"
 
+#include <cerrno>
+#include <vector>
+
+#include "formats/files/ReplacementFile.h"
+#include "formats/igc/IgcReader.h"
+#include "formats/kml/GoogleEarthFile.h"
 #include "formats/kml/KmlLogbook.h"
 
 namespace logvane::shell {
@@ -30,6 +36,42 @@ bool SaveStatisticsAsKml(CommandContext& context, analysis::FlightStatistics rec
   if (saved != 0) return false;
   context.state().trackLog.saved = true;
   return true;
+}
+
+int ConvertIgcToKml(ui::MessageBoxes& ui, const cmdline::BatchJob& job) {
+  constexpr const char* kCaption = "Write GoogleEarth file";
+  std::vector<core::TrackPoint> points;
+  if (formats::igc::ReadIgcFileByName(ui, job.filePath, points) <= 0) return -1;
+  formats::kml::KmlFolderContext context;
+  context.loopFlightGap = Settings().number(SettingId::LoopFlightGap);
+  std::string text;
+  if (formats::kml::WriteGoogleEarthFile(ui, {points, false, false, true}, context, text) != 0) return -1;
+  if (job.filePath.size() > 256) {
+    ui::ShowError(ui, "File name too long", kCaption);
+    return -1;
+  }
+  formats::ReplacementFile file;
+  if (file.open(job.filePath + ".kml") != 0) {
+    ui::ShowError(ui, "File creation error", kCaption);
+    return -1;
+  }
+  int error = file.write(text);
+  if (error != 0) {
+    file.discard();
+    ui::ShowSystemError(ui, "File write error", error);
+    return -1;
+  }
+  error = job.overwrite ? file.replace() : file.placeIfFree();
+  if (error == EEXIST) {
+    file.discard();
+    ui::ShowError(ui, "File already exists", kCaption);
+    return -1;
+  }
+  if (error != 0) {
+    ui::ShowSystemError(ui, "File write error", error);
+    return -1;
+  }
+  return 0;
 }
 
 }  // namespace logvane::shell

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "analysis/FlightStatistics.h"
+#include "cmdline/BatchJob.h"
 #include "formats/kml/KmlSignature.h"
 #include "formats/kml/KmlTrackWriter.h"
 #include "shell/Settings.h"
@@ -28,5 +29,10 @@ formats::kml::KmlFolderContext KmlFolderContextOf(CommandContext& context);
 // folder goes into the TrackLogDir setting and the log counts as saved.
 bool SaveStatisticsAsKml(CommandContext& context, analysis::FlightStatistics record,
                          const std::string& description);
+
+// IGC2KML: reads the job's path + ".igc" and writes the KML track file
+// path + ".kml" beside it (unsigned: a file is not an instrument; the
+// points carry pressure altitude). 0, or -1 after the message.
+int ConvertIgcToKml(ui::MessageBoxes& ui, const cmdline::BatchJob& job);
 
 }  // namespace logvane::shell

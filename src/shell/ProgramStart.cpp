@@ -8,6 +8,7 @@
 #include "cmdline/CommandLine.h"
 #include "platform/NotifyTarget.h"
 #include "shell/BatchRun.h"
+#include "shell/KmlCommands.h"
 #include "shell/ProgramCommands.h"
 #include "shell/Shell.h"
 
@@ -67,6 +68,7 @@ int ProgramStart(std::span<const std::string> arguments, FrontEnd& frontEnd) {
   const std::string commandLine = cmdline::JoinArguments(arguments);
   const bool hiddenParse = cmdline::AsksForHiddenWindow(commandLine) || !frontEnd.hasWindow();
   ui::MessageBoxes& parseUi = hiddenParse ? frontEnd.headlessUi() : frontEnd.ui();
+  seams.convertIgcToKml = [&parseUi](const cmdline::BatchJob& job) { return ConvertIgcToKml(parseUi, job); };
   cmdline::ParseResult parsed = cmdline::ParseCommandLine(commandLine, parseUi, seams);
   if (parsed.status < 0) return parsed.exitCode;  // the parse has told the user why
   if (parsed.job) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TestFolder.h"
+
 extern char** environ;
 
 namespace {
@@ -148,7 +150,6 @@ TEST(LogvaneCommandLine, EveryParseMessage) {
       {{"/GPS=MLR", "/WR_CTR=a.txt"}, "Unsupported GPS for CTR upload"},
       {{"/GPS=GARMIN", "/USERNAME=Hans"}, "Unsupported GPS for username upload"},
       {{"/COMP_FS=pilots.fsdb", "/COMP_LOG=KML"}, "Pilot lists are not yet supported"},
-      {{"/IGC2KML=flight.igc"}, "IGC to KML conversion is not yet supported"},
       {{"/DAT2KML=track.dat"}, "DAT to KML conversion is not yet supported"},
   };
   std::vector<Case> cases;
@@ -253,3 +254,25 @@ TEST(LogvaneCommandLine, WithoutArgumentsTheWindowWouldOpen) {
 }
 
 }  // namespace
+
+// IGC2KML converts at once and ends: the KML track file beside the IGC
+// file, unsigned, not over an existing one unless OVERWRITE says so.
+TEST(LogvaneCommandLine, IgcToKmlConvertsAndEnds) {
+  logvane::testing::TestFolder folder;
+  const std::string flight = folder.file("flight");
+  logvane::testing::WriteAll(flight + ".igc", logvane::testing::ReadAll(std::string(LOGVANE_SHARED_DATA) +
+                                                                         "/igc/goigc_brauniger-compeo+_2008-09-05.igc"));
+  const auto first = RunProgram({"/IGC2KML=" + flight, "/WIN=0"});
+  EXPECT_EQ(first.exitCode, 0) << first.err;
+  const std::string kml = logvane::testing::ReadAll(flight + ".kml");
+  EXPECT_NE(kml.find("<FsInfo time_of_first_point=\"2008-09-05T10:56:40\""), std::string::npos);
+  EXPECT_NE(kml.find("<PressureAltitude>"), std::string::npos);
+  EXPECT_EQ(kml.find("hash="), std::string::npos);
+  const auto again = RunProgram({"/IGC2KML=" + flight, "/WIN=0"});
+  EXPECT_EQ(again.exitCode, 1);
+  EXPECT_EQ(again.err, "Write GoogleEarth file: File already exists\n");
+  const auto missing = RunProgram({"/IGC2KML=" + folder.file("none"), "/WIN=0"});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(missing.err.rfind("Error opening file: ", 0), 0u) << missing.err;
+  EXPECT_EQ(logvane::testing::ReadAll(flight + ".kml"), kml);
+}
