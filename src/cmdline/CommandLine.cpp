@@ -6,6 +6,8 @@
 #include <new>
 #include <utility>
 
+#include "core/NumberText.h"
+
 namespace logvane::cmdline {
 namespace {
 
@@ -536,22 +538,9 @@ std::optional<std::string_view> CheckJob(const BatchJob& job) {
   return "Bad command/value combination";
 }
 
-int ReadUnsignedValue(std::string_view text, std::int32_t& value) {
-  return ReadDigitsToEnd(SkipBlanks(text), value);
-}
+int ReadUnsignedValue(std::string_view text, std::int32_t& value) { return core::ParseUnsigned(text, value); }
 
-int ReadSignedValue(std::string_view text, std::int32_t& value) {
-  text = SkipBlanks(text);
-  bool negative = false;
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    negative = text.front() == '-';
-    text = SkipBlanks(text.substr(1));
-  }
-  std::int32_t number = 0;
-  if (ReadDigitsToEnd(text, number) < 0) return -1;
-  value = negative ? -number : number;
-  return 0;
-}
+int ReadSignedValue(std::string_view text, std::int32_t& value) { return core::ParseSigned(text, value); }
 
 int ReadFilterTime(std::string_view text, core::GpsTime& time) {
   if (text.size() != 14 || !AllDigits(text)) return -1;

@@ -1,7 +1,5 @@
 #include "shell/TextReaders.h"
 
-#include "cmdline/CommandLine.h"
-
 #include <limits>
 
 namespace logvane::shell {
@@ -28,17 +26,6 @@ class Cursor {
     while (take(kBlank)) {
     }
   }
-  // A sign "-" or "+" followed by blanks; gives true for "-".
-  bool takeSign() {
-    bool negative = false;
-    if (take('-')) {
-      negative = true;
-    } else if (!take('+')) {
-      return false;
-    }
-    skipBlanks();
-    return negative;
-  }
   // Decimal digits into a whole number; refuses a number above 214748364
   // that would take a further digit, and any value beyond the 32-bit range.
   bool wholeDigits(std::int64_t& value, int& digits) {
@@ -51,24 +38,6 @@ class Cursor {
       ++digits;
     }
     return true;
-  }
-  // Digits of an integer part and, after "." or ",", of a fraction.
-  void decimalDigits(double& value, int& integerDigits) {
-    value = 0.0;
-    integerDigits = 0;
-    while (IsDigit(peek())) {
-      value = value * 10.0 + (text_[i_++] - '0');
-      ++integerDigits;
-    }
-    if (take('.') || take(',')) {
-      double fraction = 0.0;
-      double f = 0.1;
-      while (IsDigit(peek())) {
-        fraction += (text_[i_++] - '0') * f;
-        f *= 0.1;
-      }
-      value += fraction;
-    }
   }
   // Blanks, at least one digit, blanks (for the date and time fields).
   bool field(int& value, char separator) {
@@ -135,41 +104,6 @@ std::size_t ReadFieldText(std::string_view field, std::string& out, std::size_t 
   const std::size_t room = size > 0 ? size - 1 : 0;
   out.assign(field.substr(0, room));
   return NormalizeBlanks(out);
-}
-
-// The whole-number readers are the command line's: one rule for both.
-int ParseUnsigned(std::string_view text, std::int32_t& value) {
-  return cmdline::ReadUnsignedValue(text, value);
-}
-
-int ParseSigned(std::string_view text, std::int32_t& value) {
-  return cmdline::ReadSignedValue(text, value);
-}
-
-int ParseUnsignedDecimal(std::string_view text, double& value) {
-  Cursor cursor(text);
-  cursor.skipBlanks();
-  double v = 0.0;
-  int digits = 0;
-  cursor.decimalDigits(v, digits);
-  cursor.skipBlanks();
-  if (!cursor.atEnd()) return -1;
-  value = v;
-  return 0;
-}
-
-int ParseSignedDecimal(std::string_view text, double& value) {
-  Cursor cursor(text);
-  cursor.skipBlanks();
-  const bool negative = cursor.takeSign();
-  double v = 0.0;
-  int digits = 0;
-  cursor.decimalDigits(v, digits);
-  if (digits == 0) return -1;
-  cursor.skipBlanks();
-  if (!cursor.atEnd()) return -1;
-  value = negative ? -v : v;
-  return 0;
 }
 
 int ParseDateDmy(std::string_view text, int& day, int& month, int& year) {

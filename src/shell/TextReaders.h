@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/NumberText.h"
+
 namespace logvane::shell {
 
 // Removes leading blanks, reduces every run of blanks to one and removes a
@@ -21,19 +23,11 @@ std::size_t NormalizeBlanks(std::string& text);
 // the length; 0 means "missing".
 std::size_t ReadFieldText(std::string_view field, std::string& out, std::size_t size);
 
-// Blanks, decimal digits, blanks; an empty or blank text is 0. A number
-// above 2147483647 is refused.
-int ParseUnsigned(std::string_view text, std::int32_t& value);
-// Blanks, an optional "-" or "+" followed by blanks, decimal digits,
-// blanks; an empty or blank text is 0.
-int ParseSigned(std::string_view text, std::int32_t& value);
-// Blanks, decimal digits (possibly none), optionally "." or "," and
-// decimal digits, blanks; an empty or blank text is 0.0.
-int ParseUnsignedDecimal(std::string_view text, double& value);
-// Blanks, an optional "-" or "+" followed by blanks, at least one decimal
-// digit, optionally "." or "," and decimal digits, blanks. An empty text
-// is refused.
-int ParseSignedDecimal(std::string_view text, double& value);
+// The number readers (core/NumberText.h).
+using core::ParseSigned;
+using core::ParseSignedDecimal;
+using core::ParseUnsigned;
+using core::ParseUnsignedDecimal;
 
 // Exactly "DD.MM.YY". The day must exist in the month; 29 February only
 // when the two-digit year is divisible by 4.
