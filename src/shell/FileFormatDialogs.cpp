@@ -8,6 +8,7 @@
 #include "formats/igc/IgcReader.h"
 #include "formats/kml/GoogleEarthFile.h"
 #include "formats/kml/KmlTrackReader.h"
+#include "formats/waypoints/WaypointFile.h"
 #include "shell/TextReaders.h"
 
 namespace logvane::shell {
@@ -111,6 +112,19 @@ std::int32_t ReadGpxTrackFile(ui::Ui& ui, std::string& fileText, TrackFileRead& 
   return count;
 }
 
+std::int32_t ReadWaypointFileWithDialog(ui::Ui& ui, std::string& fileText, bool interactive,
+                                        std::vector<core::Waypoint>& out) {
+  using formats::waypoints::IdAnswer;
+  formats::waypoints::IdQuestion question;
+  if (interactive) {
+    question = [&ui](const std::string& idText) {
+      formats::waypoints::ModifyWaypointIdForm form(idText);
+      return ui.runModifyWaypointId(form) == ui::DialogResult::Ok ? form.answer : IdAnswer::Cancel;
+    };
+  }
+  return formats::waypoints::ReadWaypointFile(ui, fileText, question, out);
+}
+
 FileFormats StandardFileFormats() {
   FileFormats formats;
   formats.trackReaders[kIgc] = ReadIgcTrackFile;
@@ -143,6 +157,21 @@ FileFormats StandardFileFormats() {
       [](ui::MessageBoxes& ui, std::span<const core::Waypoint> waypoints, std::string& text) {
         return formats::gpx::WriteGpxWaypoints(ui, waypoints, core::CurrentUtcCalendar(), text);
       };
+  formats.waypointReader = ReadWaypointFileWithDialog;
+  using WriteText = int (*)(std::span<const core::Waypoint>, std::string&);
+  const std::pair<WaypointFormat, WriteText> writers[] = {
+      {WaypointFormat::Ozi, formats::waypoints::WriteOziWaypoints},
+      {WaypointFormat::Utm, formats::waypoints::WriteUtmWaypoints},
+      {WaypointFormat::Geographical, formats::waypoints::WriteGeoWaypoints},
+      {WaypointFormat::SeeYou, formats::waypoints::WriteCupWaypoints},
+      {WaypointFormat::GoogleEarth, formats::waypoints::WriteKmlWaypoints},
+  };
+  for (const auto& [format, write] : writers) {
+    formats.waypointWriters[static_cast<std::size_t>(format)] =
+        [write](ui::MessageBoxes&, std::span<const core::Waypoint> waypoints, std::string& text) {
+          return write(waypoints, text);
+        };
+  }
   return formats;
 }
 

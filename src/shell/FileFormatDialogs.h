@@ -112,9 +112,10 @@ using WaypointFileWriter = std::function<int(
     ui::MessageBoxes& ui, std::span<const core::Waypoint> waypoints, std::string& fileText)>;
 
 // ReadWaypointFile: recognises the format by the text; the count, 0, or a
-// negative value after a message.
+// negative value after a message. An interactive read asks "Modify waypoint
+// ID" for an ID that does not fit.
 using WaypointFileReader = std::function<std::int32_t(
-    ui::MessageBoxes& ui, std::string& fileText, bool interactive, std::vector<core::Waypoint>& out)>;
+    ui::Ui& ui, std::string& fileText, bool interactive, std::vector<core::Waypoint>& out)>;
 
 struct FileFormats {
   // Indexed by the format code (1 to 9); index 0 is unused.
@@ -136,8 +137,14 @@ struct FileFormats {
 
 // The formats that have landed: the IGC reader; the GPX track reader and
 // writer and the GPX waypoint writer; the KML track reader and the KML
-// file of the batch job.
+// file of the batch job; the waypoint file reader and the Ozi, UTM, GEO,
+// SeeYou and KML waypoint writers.
 FileFormats StandardFileFormats();
+
+// ReadWaypointFile with the "Modify waypoint ID" dialog of ui when the read
+// is interactive.
+std::int32_t ReadWaypointFileWithDialog(ui::Ui& ui, std::string& fileText, bool interactive,
+                                        std::vector<core::Waypoint>& out);
 
 // The IGC file reader as a track file reader.
 std::int32_t ReadIgcTrackFile(ui::MessageBoxes& ui, std::string& fileText, TrackFileRead& out);

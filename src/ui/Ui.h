@@ -28,6 +28,10 @@ namespace logvane::formats {
 class TrackChoiceForm;
 }
 
+namespace logvane::formats::waypoints {
+class ModifyWaypointIdForm;
+}
+
 namespace logvane::shell {
 class LoopFlightGapForm;
 class SplitLogForm;
@@ -165,6 +169,8 @@ class Dialogs {
   virtual ~Dialogs() = default;
   // "Track List" of the Flytec/IQ download (control 1320, OK, "&All", Cancel).
   virtual DialogResult runTrackList(protocols::flytec::TrackListForm& form) = 0;
+  // "Modify waypoint ID": "&Yes", "Yes to &All", "&No (skip)", "&Cancel".
+  virtual DialogResult runModifyWaypointId(formats::waypoints::ModifyWaypointIdForm& form) = 0;
   // "Split Log": the parts of a track to keep.
   virtual DialogResult runSplitLog(shell::SplitLogForm& form) = 0;
   // "Set Track Gap Time".

@@ -356,7 +356,7 @@ TEST_F(BatchRunTest, OpenFileJob) {
 TEST_F(BatchRunTest, EveryJobNotifiesInOneOrder) {
   StillClock clock;
   prepare(Job(cmdline::kJobNone, 0, ""), clock);
-  formats.waypointReader = [](ui::MessageBoxes&, std::string&, bool, std::vector<core::Waypoint>& out) {
+  formats.waypointReader = [](ui::Ui&, std::string&, bool, std::vector<core::Waypoint>& out) {
     out.push_back(TestWaypoint("W01"));
     return 1;
   };

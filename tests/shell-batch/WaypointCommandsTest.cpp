@@ -25,7 +25,7 @@ std::vector<std::string> Ids(const core::WaypointList& list) {
 }
 
 // A reader of the tests: one waypoint per line, "ID comment".
-std::int32_t ReadLines(ui::MessageBoxes&, std::string& text, bool, std::vector<core::Waypoint>& out) {
+std::int32_t ReadLines(ui::Ui&, std::string& text, bool, std::vector<core::Waypoint>& out) {
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
@@ -134,12 +134,12 @@ TEST_F(WaypointCommandsTest, SaveSelectedWaypoints) {
   waypoints.saveWaypointsAs();
   EXPECT_EQ(ReadAll(folder.file("out.wpt")), "A\nC\n");
   EXPECT_EQ(ui.statusText(), "2 waypoints written");
-  chooseFile(folder.file("out.cup"), 4);
+  chooseFile(folder.file("out.mps"), 3);
   waypoints.saveWaypointsAs();
   EXPECT_EQ(shown(), (std::vector<std::string>{"Save waypoints: No waypoints selected",
                                                "Save waypoints: File written",
-                                               "Save waypoints: The SeeYou format is not yet supported"}));
-  EXPECT_EQ(shell.state().settings.number(SettingId::WptExportExt), 5u);
+                                               "Save waypoints: The MapSource format is not yet supported"}));
+  EXPECT_EQ(shell.state().settings.number(SettingId::WptExportExt), 4u);
 }
 
 TEST_F(WaypointCommandsTest, DownloadIsTakenOverAndUploadNeedsASelection) {

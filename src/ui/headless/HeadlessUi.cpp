@@ -7,6 +7,7 @@
 #include "analysis/FlightStatisticsForm.h"
 #include "analysis/OlcForm.h"
 #include "formats/files/TrackChoiceForm.h"
+#include "formats/waypoints/WaypointFields.h"
 #include "protocols/flytec/TrackListForm.h"
 #include "shell/AboutBox.h"
 #include "shell/AnalysisDialogs.h"
@@ -180,6 +181,9 @@ DialogResult HeadlessUi::runIgcFileFormat(shell::IgcFileFormatForm& form) { retu
 DialogResult HeadlessUi::runSaveRawIgc(shell::SaveRawIgcForm& form) { return runForm(form); }
 DialogResult HeadlessUi::runLoopFlightGap(shell::LoopFlightGapForm& form) { return runForm(form); }
 DialogResult HeadlessUi::runTrackChoice(formats::TrackChoiceForm& form) { return runForm(form); }
+DialogResult HeadlessUi::runModifyWaypointId(formats::waypoints::ModifyWaypointIdForm& form) {
+  return runForm(form);
+}
 DialogResult HeadlessUi::runFlightStatistics(analysis::FlightStatisticsForm& form) { return runForm(form); }
 DialogResult HeadlessUi::runOlcStatistics(analysis::OlcForm& form) { return runForm(form); }
 DialogResult HeadlessUi::runComPort(shell::ComPortForm& form) { return runForm(form); }

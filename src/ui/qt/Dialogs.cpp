@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "formats/files/TrackChoiceForm.h"
+#include "formats/waypoints/WaypointFields.h"
 #include "protocols/flytec/TrackListForm.h"
 #include "shell/AnalysisDialogs.h"
 #include "shell/BatchRun.h"
@@ -326,6 +327,31 @@ class NewTrackLogDialog final : public FormDialog {
   shell::NewTrackLogForm& form_;
 };
 
+class ModifyWaypointIdDialog final : public FormDialog {
+ public:
+  using F = formats::waypoints::ModifyWaypointIdForm;
+  using A = formats::waypoints::IdAnswer;
+  ModifyWaypointIdDialog(QWidget* owner, F& form) : FormDialog(owner, form), form_(form) {
+    body().addWidget(new QLabel(FromLatin1(form.idText), this));
+    body().addWidget(new QLabel(FromLatin1(F::kQuestion), this));
+    addButton(F::kYesText, QString::fromLatin1(kModifyIdYesName), [this] { choose(A::Yes); }, true);
+    addButton(F::kYesToAllText, QString::fromLatin1(kModifyIdYesToAllName), [this] { choose(A::YesToAll); });
+    addButton(F::kNoText, QString::fromLatin1(kModifyIdNoName), [this] { choose(A::No); });
+    addButton(F::kCancelText, QString::fromLatin1(kCancelButtonName), [this] {
+      form_.answer = A::Cancel;
+      reject();
+    });
+  }
+
+ private:
+  void choose(A answer) {
+    form_.answer = answer;
+    pressOk();
+  }
+
+  F& form_;
+};
+
 class RotateTrackDialog final : public FormDialog {
  public:
   RotateTrackDialog(QWidget* owner, shell::RotateTrackForm& form) : FormDialog(owner, form), form_(form) {
@@ -553,6 +579,10 @@ DialogResult RunOwnerNameDialog(QWidget* owner, shell::OwnerNameForm& form) {
 
 DialogResult RunIgcFileFormatDialog(QWidget* owner, shell::IgcFileFormatForm& form) {
   return IgcFileFormatDialog(owner, form).run();
+}
+
+DialogResult RunModifyWaypointIdDialog(QWidget* owner, formats::waypoints::ModifyWaypointIdForm& form) {
+  return ModifyWaypointIdDialog(owner, form).run();
 }
 
 DialogResult RunLoopFlightGapDialog(QWidget* owner, shell::LoopFlightGapForm& form) {

@@ -25,6 +25,12 @@ DialogResult RunIgcFileFormatDialog(QWidget* owner, shell::IgcFileFormatForm& fo
 DialogResult RunSaveRawIgcDialog(QWidget* owner, shell::SaveRawIgcForm& form);
 DialogResult RunLoopFlightGapDialog(QWidget* owner, shell::LoopFlightGapForm& form);
 DialogResult RunTrackChoiceDialog(QWidget* owner, formats::TrackChoiceForm& form);
+DialogResult RunModifyWaypointIdDialog(QWidget* owner, formats::waypoints::ModifyWaypointIdForm& form);
+
+// The buttons of "Modify waypoint ID".
+inline constexpr const char* kModifyIdYesName = "yes";
+inline constexpr const char* kModifyIdYesToAllName = "yesToAll";
+inline constexpr const char* kModifyIdNoName = "no";
 
 // The loop flight gap's field.
 inline constexpr const char* kLoopFlightGapName = "gap";

@@ -303,6 +303,10 @@ DialogResult QtUi::runSaveRawIgc(shell::SaveRawIgcForm& form) {
   return runModal(DialogResult::Cancel, [this, &form] { return RunSaveRawIgcDialog(owner(), form); });
 }
 
+DialogResult QtUi::runModifyWaypointId(formats::waypoints::ModifyWaypointIdForm& form) {
+  return runModal(DialogResult::Cancel, [this, &form] { return RunModifyWaypointIdDialog(owner(), form); });
+}
+
 DialogResult QtUi::runLoopFlightGap(shell::LoopFlightGapForm& form) {
   return OnGui(*window_, DialogResult::Cancel,
                [this, &form] { return RunLoopFlightGapDialog(owner(), form); });

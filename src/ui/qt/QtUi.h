@@ -57,6 +57,7 @@ class QtUi final : public Ui {
   DialogResult runOwnerName(shell::OwnerNameForm& form) override;
   DialogResult runIgcFileFormat(shell::IgcFileFormatForm& form) override;
   DialogResult runSaveRawIgc(shell::SaveRawIgcForm& form) override;
+  DialogResult runModifyWaypointId(formats::waypoints::ModifyWaypointIdForm& form) override;
   DialogResult runLoopFlightGap(shell::LoopFlightGapForm& form) override;
   DialogResult runTrackChoice(formats::TrackChoiceForm& form) override;
   DialogResult runFlightStatistics(analysis::FlightStatisticsForm& form) override;
