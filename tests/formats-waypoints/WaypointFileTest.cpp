@@ -97,6 +97,23 @@ TEST(ReadWaypointFile, SharedFilesGiveTheirWaypointsOrTheMessage) {
   }
 }
 
+// KML files of other programs hold no folder named "Waypoints"; those
+// without an XML declaration are not recognised at all.
+TEST(ReadWaypointFile, SharedKmlFilesHoldNoWaypointsFolder) {
+  for (const char* file : {"kml/Placemark-Track-1.kml", "kml/flaretiming_forbes-preworlds-day8_task.kml",
+                           "kml/flyxc_garmin-inreach-feed.kml", "kml/mapsoft2_kml1_multigeometry.kml",
+                           "kml/opentracks.kml"}) {
+    const Read read = ReadText(SharedFile(file));
+    EXPECT_EQ(read.count, 0) << file;
+    EXPECT_EQ(read.message, "Decoding waypoint file: No waypoints found") << file;
+  }
+  for (const char* file : {"kml/skydrop.kml", "kml/igc2kmz-js_flight_doc.kml"}) {
+    const Read read = ReadText(SharedFile(file));
+    EXPECT_EQ(read.count, -1) << file;
+    EXPECT_EQ(read.message, "Decoding waypoint file: Unknown waypoint file format") << file;
+  }
+}
+
 TEST(ReadWaypointFile, CupValuesOfTheTrickyLines) {
   const Read read = ReadText(SharedFile("cup/xcsoar_waypoints3_14-columns.cup"), IdAnswer::YesToAll);
   ASSERT_EQ(read.count, 5);
@@ -294,6 +311,7 @@ TEST(WaypointWriters, RoundTripWithinEachFormatsPrecision) {
       {"geo", WriteGeoWaypoints, 0.01 / 3600, true, false},
       {"utm", WriteUtmWaypoints, 2e-5, true, false},
       {"cup", WriteCupWaypoints, 0.001 / 60, false, false},
+      {"kml", WriteKmlWaypoints, 1e-6, true, false},
   };
   const std::vector<core::Waypoint> waypoints = SampleWaypoints();
   for (const auto& format : formats) {
@@ -384,4 +402,73 @@ TEST(ReadWaypointFile, BadInputGivesTheMessageNeverACrash) {
             "Decoding waypoint file: Bad line 5");
   EXPECT_EQ(ReadText("").message, "Decoding waypoint file: Unknown waypoint file format");
   EXPECT_EQ(ReadText(kOziHeader).message, "Decoding waypoint file: No waypoints found");
+}
+
+namespace {
+
+std::string KmlFile(const std::string& folderName, const std::string& placemarks) {
+  return "<?xml version=\"1.0\"?>\n<kml><Document><Folder><name>" + folderName + "</name>" + placemarks +
+         "</Folder></Document></kml>\n";
+}
+
+}  // namespace
+
+TEST(KmlWaypoints, PlacemarksOfTheWaypointsFolder) {
+  const Read read = ReadText(KmlFile(" Waypoints ",
+                                     "<Placemark><name>TOP</name><description>Summit &amp; cross "
+                                     "\xC3\xA9</description><Point><coordinates> 7.5,46.25,2970.4 "
+                                     "</coordinates></Point></Placemark>"
+                                     "<Placemark><name>LOW</name><Point><coordinates>-7.5,-46.25,-3</coordinates>"
+                                     "</Point></Placemark>"));
+  ASSERT_EQ(read.count, 2) << read.message;
+  EXPECT_EQ(read.waypoints[0].id, "TOP");
+  EXPECT_EQ(read.waypoints[0].comment, "Summit & cross \xE9");
+  EXPECT_NEAR(Degrees(read.waypoints[0].latitude), 46.25, 1e-7);
+  EXPECT_EQ(read.waypoints[0].altitude, 2970);
+  EXPECT_EQ(read.waypoints[1].comment, "");
+  EXPECT_NEAR(Degrees(read.waypoints[1].longitude), -7.5, 1e-7);
+
+  EXPECT_EQ(ReadText(KmlFile("Turnpoints", "<Placemark><name>TOP</name><Point><coordinates>7,46,0</coordinates>"
+                                           "</Point></Placemark>"))
+                .message,
+            "Decoding waypoint file: No waypoints found");
+  const struct {
+    const char* placemark;
+    const char* message;
+  } refusals[] = {
+      {"<Placemark><name>TOP</name></Placemark>", "Parsing waypoint file: Missing tag(s) for waypoint 1"},
+      {"<Placemark><name> </name><Point><coordinates>7,46,0</coordinates></Point></Placemark>",
+       "Parsing waypoint file: Missing data for waypoint 1"},
+      {"<Placemark><name>top</name><Point><coordinates>7,46,0</coordinates></Point></Placemark>",
+       "Parsing waypoint file: Bad ID for waypoint 1"},
+      {"<Placemark><name>TOP</name><Point><coordinates>180,46,0</coordinates></Point></Placemark>",
+       "Parsing waypoint file: Bad <coordinates> in waypoint TOP"},
+      {"<Placemark><name>TOP</name><Point><coordinates>7,46</coordinates></Point></Placemark>",
+       "Parsing waypoint file: Bad <coordinates> in waypoint TOP"},
+      {"<Placemark><name>TOP</name><Point><coordinates>7,46,1e999999</coordinates></Point></Placemark>",
+       "Parsing waypoint file: Bad <coordinates> in waypoint TOP"},
+      {"<Placemark><name>TOP</name></Point></Placemark>",
+       "Parsing waypoint file: Tag <Placemark> is terminated by </Point>"},
+  };
+  for (const auto& refusal : refusals) {
+    EXPECT_EQ(ReadText(KmlFile("Waypoints", refusal.placemark)).message, refusal.message) << refusal.placemark;
+  }
+  // Cancel at the ID question stops the read without a message.
+  const Read cancelled = ReadText(
+      KmlFile("Waypoints", "<Placemark><name>top</name><Point><coordinates>7,46,0</coordinates></Point></Placemark>"),
+      IdAnswer::Cancel);
+  EXPECT_EQ(cancelled.count, -1);
+  EXPECT_EQ(cancelled.message, "");
+}
+
+TEST(ReadWaypointFile, TheFirstTwoTagsNameTheXmlFormat) {
+  EXPECT_EQ(ReadText("\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<gpx version=\"1.1\"></gpx>").message,
+            "Decoding waypoint file: GPX waypoint files are not yet supported");
+  EXPECT_EQ(ReadText("<?xml version=\"1.0\"?><other/>").message, "Decoding waypoint file: No waypoints found");
+  for (const char* unknown : {"no tags at all", "junk <?xml?><kml/>", "<kml></kml>", "<?xml version=\"1.0\"?>",
+                              "\xEF\xBB\xBF", "<?xml"}) {
+    EXPECT_EQ(ReadText(unknown).message, "Decoding waypoint file: Unknown waypoint file format") << unknown;
+  }
+  EXPECT_EQ(ReadText("<?xml version=\"1.0\"?>\n<kml><Document>").message,
+            "Parsing waypoint file: Nesting level not zero at end-of-file");
 }

@@ -53,7 +53,7 @@ TEST_F(WaypointFileCommandsTest, EverySavedFormatIsReadBack) {
   shell.state().waypoints.items = held;
   shell.lists().showView(ViewMode::Waypoints, true);
   // Ozi, UTM, Geographical, SeeYou, GoogleEarth (GPX is GPX's).
-  for (const int filter : {0, 1, 2, 4}) {
+  for (const int filter : {0, 1, 2, 4, 6}) {
     SCOPED_TRACE(filter);
     const std::string path = folder.file("saved" + std::to_string(filter));
     ui.selectRow(0);

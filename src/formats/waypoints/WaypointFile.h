@@ -34,6 +34,9 @@ std::int32_t ReadOziWaypoints(WaypointRead& read, std::string_view text, std::ve
 std::int32_t ReadGeoWaypoints(WaypointRead& read, std::string_view text, std::vector<core::Waypoint>& out);
 std::int32_t ReadUtmWaypoints(WaypointRead& read, std::string_view text, std::vector<core::Waypoint>& out);
 std::int32_t ReadCupWaypoints(WaypointRead& read, std::string_view text, std::vector<core::Waypoint>& out);
+// Placemarks of a folder named "Waypoints" (messages with the caption
+// "Parsing waypoint file").
+std::int32_t ReadKmlWaypoints(WaypointRead& read, std::string_view text, std::vector<core::Waypoint>& out);
 
 // The XML files: the GPX and KML readers by the name of the second tag.
 // A text that is not such a file shows "Unknown waypoint file format".
