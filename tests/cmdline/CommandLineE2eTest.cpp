@@ -182,7 +182,7 @@ TEST(LogvaneCommandLine, AcceptedJobs) {
   const std::string noFile = "Error opening file: No such file or directory\n";
   const std::vector<std::pair<std::vector<std::string>, std::string>> table = {
       {{"/GPS=garmin", "/KML_LOG=a.kml"}, "Opening COM port \""},
-      {{"/GPS=MLRC", "/RD_WPT=w.wpt"}, "Download waypoints: The Ozi format is not yet supported\n"},
+      {{"/GPS=MLRC", "/RD_WPT=w.wpt"}, "Download waypoints: MLRC waypoint downloads are not yet supported\n"},
       {{"/COM=12", "/GPS=IQCOMPEO", "/IGC_LOG=logs/", "/EXIT", "/WIN=0"},
        "GPS access: No serial port 12 on this machine"},
       {{"/KML_LOG=my flight.kml", "/PILOT=Hans Muster", "/EXIT"}, "Opening COM port \""},
