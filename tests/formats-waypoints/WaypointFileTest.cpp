@@ -70,6 +70,40 @@ const SharedCase kSharedFiles[] = {
 
 }  // namespace
 
+// GPX files are handed to the GPX waypoint reader, with the ID rule and
+// question of the waypoint files.
+TEST(ReadWaypointFile, SharedGpxFilesGoToTheGpxReader) {
+  const struct {
+    const char* file;
+    const char* plain;  // the message without the question ("" when read)
+    std::int32_t count;  // with "Yes to All"
+    const char* asked;  // the message with it
+    const char* firstId;
+  } cases[] = {
+      {"gpx/basecamp.gpx", "Parsing waypoint file: Bad ID for waypoint 1", 2, "", "HWY"},
+      {"gpx/expertgps.gpx", "Parsing waypoint file: Bad ID for waypoint 18", 86, "", "5066"},
+      {"gpx/gpx_garmin_extensions.gpx", "", 1, "", "LAP001"},
+      {"gpx/mapsoft2_gpx1.gpx", "", 3, "", "177"},
+      {"gpx/gpxpy_unicode_with_bom.gpx", "Parsing waypoint file: Bad ID for waypoint 1", -1,
+       "Parsing waypoint file: Bad time data for waypoint 1", nullptr},
+      {"gpx/gogpx_ashland_iso-8859-1.gpx", "Decoding waypoint file: No waypoints found", 0,
+       "Decoding waypoint file: No waypoints found", nullptr},
+      {"gpx/gpxpy_track-with-empty-segment.gpx", "Decoding waypoint file: No waypoints found", 0,
+       "Decoding waypoint file: No waypoints found", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(ReadText(SharedFile(c.file)).message, c.plain);
+    const Read asked = ReadText(SharedFile(c.file), IdAnswer::YesToAll);
+    EXPECT_EQ(asked.count, c.count);
+    EXPECT_EQ(asked.message, c.asked);
+    if (c.firstId != nullptr) {
+      ASSERT_FALSE(asked.waypoints.empty());
+      EXPECT_EQ(asked.waypoints.front().id, c.firstId);
+    }
+  }
+}
+
 TEST(ReadWaypointFile, SharedFilesGiveTheirWaypointsOrTheMessage) {
   for (const SharedCase& c : kSharedFiles) {
     SCOPED_TRACE(c.file);
@@ -462,8 +496,14 @@ TEST(KmlWaypoints, PlacemarksOfTheWaypointsFolder) {
 }
 
 TEST(ReadWaypointFile, TheFirstTwoTagsNameTheXmlFormat) {
-  EXPECT_EQ(ReadText("\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<gpx version=\"1.1\"></gpx>").message,
-            "Decoding waypoint file: GPX waypoint files are not yet supported");
+  const Read gpx = ReadText(
+      "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<gpx version=\"1.1\"><wpt lat=\"46.5\" lon=\"7.25\"><ele>1200</ele>"
+      "<name>TOP</name><cmt>Summit</cmt></wpt></gpx>");
+  ASSERT_EQ(gpx.count, 1) << gpx.message;
+  EXPECT_EQ(gpx.waypoints[0].id, "TOP");
+  EXPECT_EQ(gpx.waypoints[0].comment, "SUMMIT");
+  EXPECT_NEAR(Degrees(gpx.waypoints[0].latitude), 46.5, 1e-7);
+  EXPECT_EQ(gpx.waypoints[0].altitude, 1200);
   EXPECT_EQ(ReadText("<?xml version=\"1.0\"?><other/>").message, "Decoding waypoint file: No waypoints found");
   for (const char* unknown : {"no tags at all", "junk <?xml?><kml/>", "<kml></kml>", "<?xml version=\"1.0\"?>",
                               "\xEF\xBB\xBF", "<?xml"}) {

@@ -52,8 +52,8 @@ TEST_F(WaypointFileCommandsTest, EverySavedFormatIsReadBack) {
   held[0].altitude = 1234;
   shell.state().waypoints.items = held;
   shell.lists().showView(ViewMode::Waypoints, true);
-  // Ozi, UTM, Geographical, SeeYou, GoogleEarth (GPX is GPX's).
-  for (const int filter : {0, 1, 2, 4, 6}) {
+  // Ozi, UTM, Geographical, SeeYou, GPX, GoogleEarth.
+  for (const int filter : {0, 1, 2, 4, 5, 6}) {
     SCOPED_TRACE(filter);
     const std::string path = folder.file("saved" + std::to_string(filter));
     ui.selectRow(0);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "formats/waypoints/WaypointFile.h"
+#include "formats/gpx/GpxReader.h"
 #include "formats/xml/XmlScanner.h"
 
 namespace logvane::formats::waypoints {
@@ -45,8 +46,23 @@ std::int32_t ReadXmlWaypointFile(WaypointRead& read, std::string_view text, std:
   }
   if (name == "kml") return ReadKmlWaypoints(read, text, out);
   if (name == "gpx") {
-    ui::ShowError(read.ui(), "GPX waypoint files are not yet supported", kDecodingCaption);
-    return -1;
+    gpx::GpxWaypointRules rules;
+    rules.cleanId = [&read](const std::string& text, std::string& id) {
+      switch (read.takeId(text, id)) {
+        case WaypointRead::IdOutcome::Taken:
+          return 0;
+        case WaypointRead::IdOutcome::Skip:
+          return 1;
+        case WaypointRead::IdOutcome::Cancel:
+          return -2;
+        case WaypointRead::IdOutcome::Bad:
+          break;
+      }
+      return -1;
+    };
+    rules.cleanComment = [](const std::string& text, std::string& comment) { CleanWaypointComment(text, comment); };
+    std::string gpxText(text);
+    return gpx::ReadGpxWaypoints(read.ui(), gpxText, rules, read.now(), out);
   }
   return 0;
 }
