@@ -16,7 +16,7 @@ CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWit
   -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link,address,undefined" \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
-cmake --build build/fuzz -j "$jobs" --target fuzz_igc_parse fuzz_garmin_packets fuzz_synthetic_track fuzz_xml_walk fuzz_gpx_read fuzz_kml_read
+cmake --build build/fuzz -j "$jobs" --target fuzz_igc_parse fuzz_garmin_packets fuzz_synthetic_track fuzz_xml_walk fuzz_gpx_read fuzz_kml_read fuzz_waypoint_file
 
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT INT TERM
@@ -70,3 +70,12 @@ done
 fuzz "XML scanner and structural checks" xml/fuzz_xml_walk xml 65536 60
 fuzz "GPX track and waypoint readers" gpx/fuzz_gpx_read xml 65536 60
 fuzz "KML track reader and logbook scan" kml/fuzz_kml_read xml 65536 60
+
+# The waypoint files, seeded with the shared Ozi, CUP, GPX and KML files.
+mkdir -p "$corpus/waypoints"
+for f in "$shared"/ozi/*.wpt "$shared"/cup/*.cup "$shared"/gpx/*.gpx "$shared"/kml/*.kml "$shared"/other/*.wpt; do
+  [ -f "$f" ] && [ "$(wc -c <"$f")" -le 65536 ] && cp "$f" "$corpus/waypoints/"
+done
+printf '$FormatGEO\r\nTOP       N 46 30 15.50    E 007 45 00.00  2970  SUMMIT\r\n' >"$corpus/waypoints/geo"
+printf '$FormatUTM\r\nTOP      32T   0398000   5150000   120  SUMMIT\r\n' >"$corpus/waypoints/utm"
+fuzz "Waypoint file readers and writers" waypoints/fuzz_waypoint_file waypoints 65536 60

@@ -41,6 +41,32 @@ int ReadConverted(const std::string& path, const ConvertFormat& format, const Cl
   return kExitOk;
 }
 
+// The waypoint count; with --json also the list.
+void PrintWaypoints(const std::string& path, const std::vector<core::Waypoint>& waypoints, const CliOptions& options,
+                    std::ostream& out) {
+  if (!options.json) {
+    out << "waypoints: " << waypoints.size() << '\n';
+    return;
+  }
+  std::string list = "[";
+  for (const core::Waypoint& waypoint : waypoints) {
+    JsonObject item;
+    item.add("id", waypoint.id);
+    item.add("comment", waypoint.comment);
+    item.add("lat", waypoint.latitude * 180.0 / 2147483648.0);
+    item.add("lon", waypoint.longitude * 180.0 / 2147483648.0);
+    item.add("altitude_m", static_cast<double>(waypoint.altitude));
+    item.add("symbol", static_cast<double>(waypoint.symbol));
+    item.add("time", IsoTime(waypoint.time));
+    list += (list.size() > 1 ? "," : "") + item.text();
+  }
+  JsonObject json;
+  json.add("file", path);
+  json.add("waypoints", static_cast<double>(waypoints.size()));
+  json.addRaw("list", list + "]");
+  out << json.text() << '\n';
+}
+
 const ConvertFormat* FormatOrComplain(const std::string& path, const CliOptions& options, std::ostream& out,
                                       std::ostream& err) {
   const ConvertFormat* format = ConvertFormatOfPath(path);
@@ -80,9 +106,14 @@ int RunConvert(const std::vector<std::string>& args, const CliOptions& options, 
   }
   ConvertData data;
   if (const int code = ReadConverted(files[0], *from, options, out, err, data); code != kExitOk) return code;
-  if (data.waypointsOnly && to->name != "gpx") {
+  if (data.waypointsOnly && !to->writesWaypoints) {
     return ReportError(options, out, err, "convert",
                        "'" + files[0] + "' holds waypoints only, which " + std::string(to->name) + " files do not take",
+                       kExitFailed);
+  }
+  if (!data.waypointsOnly && !to->writesTrack) {
+    return ReportError(options, out, err, "convert",
+                       "'" + files[0] + "' holds a track, which " + std::string(to->name) + " files do not take",
                        kExitFailed);
   }
   QuietUi quiet;
@@ -138,14 +169,7 @@ int RunInfo(const std::vector<std::string>& args, const CliOptions& options, std
   ConvertData data;
   if (const int code = ReadConverted(args[0], *format, options, out, err, data); code != kExitOk) return code;
   if (data.waypointsOnly) {
-    if (options.json) {
-      JsonObject json;
-      json.add("file", args[0]);
-      json.add("waypoints", static_cast<double>(data.waypoints.size()));
-      out << json.text() << '\n';
-    } else {
-      out << "waypoints: " << data.waypoints.size() << '\n';
-    }
+    PrintWaypoints(args[0], data.waypoints, options, out);
     return kExitOk;
   }
   const core::GpsTime first = data.points.front().time;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "cli/TrackFiles.h"
+
 #include "formats/gpx/GpxReader.h"
 #include "formats/gpx/GpxWriter.h"
 #include "formats/igc/IgcReader.h"
@@ -10,6 +12,7 @@
 #include "formats/igc/IgcWriter.h"
 #include "formats/kml/GoogleEarthFile.h"
 #include "formats/kml/KmlTrackReader.h"
+#include "formats/waypoints/WaypointFile.h"
 
 namespace logvane::cli {
 
@@ -42,7 +45,28 @@ int WriteIgc(ui::MessageBoxes& ui, const ConvertData& data, std::string& text) {
   return 0;
 }
 
+// Any waypoint file, its format told by its content (ReadWaypointFile,
+// without the ID question: an ID that does not fit stops the read).
+std::int32_t ReadWaypoints(ui::Ui& ui, std::string& text, ConvertData& out) {
+  out.waypointsOnly = true;
+  return formats::waypoints::ReadWaypointFile(ui, text, {}, out.waypoints);
+}
+
+template <int (*Write)(std::span<const core::Waypoint>, std::string&)>
+int WriteWaypoints(ui::MessageBoxes&, const ConvertData& data, std::string& text) {
+  return Write(data.waypoints, text);
+}
+
+// A KML file with a folder of waypoints.
+bool HoldsKmlWaypoints(const std::string& text) {
+  CollectedMessages quiet;
+  std::vector<core::Waypoint> waypoints;
+  return text.find("<name>Waypoints</name>") != std::string::npos &&
+         formats::waypoints::ReadWaypointFile(quiet, text, {}, waypoints) > 0;
+}
+
 std::int32_t ReadKml(ui::Ui& ui, std::string& text, ConvertData& out) {
+  if (HoldsKmlWaypoints(text)) return ReadWaypoints(ui, text, out);
   formats::kml::KmlTrackRead read;
   const std::int32_t count =
       formats::kml::ReadKmlTrackFile(ui, text, formats::kml::DefaultKmlSignatureKey(), read);
@@ -54,6 +78,7 @@ std::int32_t ReadKml(ui::Ui& ui, std::string& text, ConvertData& out) {
 }
 
 int WriteKml(ui::MessageBoxes& ui, const ConvertData& data, std::string& text) {
+  if (data.waypointsOnly) return formats::waypoints::WriteKmlWaypoints(data.waypoints, text);
   formats::kml::KmlFolderContext context;
   context.productText = data.productText;
   // Only a track that came unchanged from an instrument is signed.
@@ -99,10 +124,18 @@ int WriteGpx(ui::MessageBoxes& ui, const ConvertData& data, std::string& text) {
   return formats::gpx::WriteGpxTrack(ui, data.points, now, text);
 }
 
+namespace wpt = formats::waypoints;
+
 const ConvertFormat kFormats[] = {
     {"igc", {".igc"}, ReadIgc, WriteIgc},
-    {"kml", {".kml"}, ReadKml, WriteKml},
-    {"gpx", {".gpx"}, ReadGpx, WriteGpx},
+    {"kml", {".kml"}, ReadKml, WriteKml, true, true},
+    {"gpx", {".gpx"}, ReadGpx, WriteGpx, true, true},
+    // A .wpt file may be Ozi, GEO or UTM: it is read by its content and
+    // written as Ozi.
+    {"ozi", {".wpt"}, ReadWaypoints, WriteWaypoints<wpt::WriteOziWaypoints>, false, true},
+    {"geo", {}, ReadWaypoints, WriteWaypoints<wpt::WriteGeoWaypoints>, false, true},
+    {"utm", {}, ReadWaypoints, WriteWaypoints<wpt::WriteUtmWaypoints>, false, true},
+    {"cup", {".cup"}, ReadWaypoints, WriteWaypoints<wpt::WriteCupWaypoints>, false, true},
 };
 
 bool SameWithoutCase(std::string_view a, std::string_view b) {

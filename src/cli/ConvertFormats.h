@@ -38,6 +38,9 @@ struct ConvertFormat {
   std::int32_t (*read)(ui::Ui& ui, std::string& text, ConvertData& out) = nullptr;
   // Makes the file text; 0, or -1 after the messages.
   int (*write)(ui::MessageBoxes& ui, const ConvertData& data, std::string& text) = nullptr;
+  // What write takes: a track, waypoints, or both.
+  bool writesTrack = true;
+  bool writesWaypoints = false;
 };
 
 std::span<const ConvertFormat> ConvertFormats();

@@ -39,7 +39,8 @@ TEST(ConvertCli, ChoosesFormatsByExtensionOrByFormat) {
   EXPECT_EQ(cli::ConvertFormatOfPath("b.igc")->name, "igc");
   EXPECT_EQ(cli::ConvertFormatOfPath("a.d/b"), nullptr);
   EXPECT_EQ(cli::ConvertFormatNamed("GPX")->name, "gpx");
-  EXPECT_EQ(cli::ConvertFormatNames(), "igc kml gpx");
+  EXPECT_EQ(cli::ConvertFormatNames(), "igc kml gpx ozi geo utm cup");
+  EXPECT_EQ(cli::ConvertFormatOfPath("b.WPT")->name, "ozi");
 }
 
 // IGC to GPX to KML and back: every fix arrives with its time; a KML file
@@ -77,7 +78,7 @@ TEST(ConvertCli, WaypointFilesAndRefusals) {
   EXPECT_EQ(RunCliIn({"info", wpts}).out, "waypoints: 39\n");
   EXPECT_EQ(RunCliIn({"convert", wpts, dir.file("w.gpx")}).out, dir.file("w.gpx") + ": 39 waypoints\n");
   EXPECT_EQ(RunCliIn({"info", dir.file("w.gpx")}).out, "waypoints: 39\n");
-  const Result noTrack = RunCliIn({"convert", wpts, dir.file("w.kml")});
+  const Result noTrack = RunCliIn({"convert", wpts, dir.file("w.igc")});
   EXPECT_EQ(noTrack.code, 1);
   EXPECT_NE(noTrack.err.find("holds waypoints only"), std::string::npos) << noTrack.err;
   WriteAll(dir.file("broken.gpx"), "<?xml version=\"1.0\"?><gpx><trk>");

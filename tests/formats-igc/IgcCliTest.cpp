@@ -145,7 +145,7 @@ TEST(IgcCli, Info) {
       {{"info", dir.file("feb31.igc")}, 1, "", "Reading IGC log file: Date error 1 on line 2\n"},
       {{"info", dir.file("minutes60.igc")}, 1, "", "Reading IGC log file: Pos. error 10 on line 3\n"},
       {{"info", dir.file("missing.igc")}, 2, "", "Error opening file: No such file or directory\n"},
-      {{"info", "a", "b"}, 2, "", "usage: logvane-cli info FILE.igc|FILE.kml|FILE.gpx\n"},
+      {{"info", "a", "b"}, 2, "", "usage: logvane-cli info FILE.igc|FILE.kml|FILE.gpx|FILE.wpt|FILE.cup\n"},
   };
   for (const Case& c : cases) {
     const RunResult run = RunProgram(dir, kCli, c.args);

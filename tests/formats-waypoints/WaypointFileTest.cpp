@@ -386,6 +386,20 @@ TEST(WaypointWriters, WriteTheirLines) {
   EXPECT_TRUE(text.starts_with("$FormatUTM\r\nTAKEOF   32T   0"));
 }
 
+// A comment with a comma (a SeeYou title) stays one field in an Ozi file.
+TEST(WaypointWriters, OziCommentsKeepTheirFields) {
+  core::Waypoint waypoint;
+  waypoint.id = "TO";
+  waypoint.comment = "Take, off";
+  waypoint.altitude = 350;
+  std::string text;
+  WriteOziWaypoints(std::span(&waypoint, 1), text);
+  const Read read = ReadText(text);
+  ASSERT_EQ(read.count, 1) << read.message;
+  EXPECT_EQ(read.waypoints[0].comment, "TAKE- OFF");
+  EXPECT_EQ(read.waypoints[0].altitude, 350);
+}
+
 TEST(WaypointWriters, KmlEscapesXmlSpecialCharacters) {
   core::Waypoint waypoint;
   waypoint.id = "A&B";

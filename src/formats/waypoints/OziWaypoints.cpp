@@ -93,6 +93,19 @@ std::int32_t ReadOziWaypoints(WaypointRead& read, std::string_view text, std::ve
   return static_cast<std::int32_t>(out.size());
 }
 
+namespace {
+
+// A comma inside a field would end it: OziExplorer files write it as the
+// character 209 instead.
+std::string WithoutCommas(std::string text) {
+  for (char& c : text) {
+    if (c == ',') c = '\xD1';
+  }
+  return text;
+}
+
+}  // namespace
+
 int WriteOziWaypoints(std::span<const core::Waypoint> waypoints, std::string& text) {
   text = "OziExplorer Waypoint File Version 1.0\r\nWGS 84\r\nReserved 2\r\nReserved 3\r\n";
   char line[512];
@@ -103,7 +116,7 @@ int WriteOziWaypoints(std::span<const core::Waypoint> waypoints, std::string& te
     std::snprintf(line, sizeof line,
                   "%4d,%-14s,%11.6f,%11.6f,%.7f,%u, 1, 3, 0, 65535,%-40s, 0, 0, 0, %ld\r\n", ++number,
                   waypoint.id.c_str(), SemicircleToDegrees(waypoint.latitude),
-                  SemicircleToDegrees(waypoint.longitude), days, waypoint.symbol, waypoint.comment.c_str(),
+                  SemicircleToDegrees(waypoint.longitude), days, waypoint.symbol, WithoutCommas(waypoint.comment).c_str(),
                   feet);
     text += line;
   }
