@@ -4,6 +4,7 @@
 
 #include "core/GeoText.h"
 #include "core/Geodesy.h"
+#include "formats/waypoints/WaypointFields.h"
 #include "formats/xml/XmlScanner.h"
 #include "shell/TextReaders.h"
 
@@ -97,7 +98,7 @@ std::optional<ui::Message> WaypointEditorForm::accept() {
   if (!newId) return EditError("Bad ID");
   copy_.id = *newId;
 
-  copy_.comment = FieldText(comment, kCommentLimit);
+  formats::waypoints::CleanWaypointComment(FieldText(comment, kCommentLimit), copy_.comment);
 
   const std::string heightText = FieldText(height, kFieldLimit);
   if (heightText.empty()) return EditError("Missing height input");

@@ -133,6 +133,16 @@ TEST(WaypointEditorForm, FieldsReadInOrder) {
   }
 }
 
+TEST(WaypointEditorForm, CommentCleaned) {
+  WaypointEditorForm form = Filled();
+  form.comment = "  Take-off, north side";
+  ASSERT_FALSE(form.accept());
+  EXPECT_EQ(form.workingCopy().comment, "TAKE-OFF- NORTH SIDE");
+  form.comment = "";
+  ASSERT_FALSE(form.accept());
+  EXPECT_EQ(form.workingCopy().comment, "");
+}
+
 TEST(WaypointEditorForm, EachFieldStoredOnceRead) {
   WaypointEditorForm form = Filled();
   form.height = "-15";
