@@ -300,38 +300,6 @@ TEST(GeoUtmWaypoints, ReadTheirLines) {
   }
 }
 
-namespace {
-
-std::vector<core::Waypoint> SampleWaypoints() {
-  std::vector<core::Waypoint> waypoints;
-  const struct {
-    const char* id;
-    const char* comment;
-    double latitude;
-    double longitude;
-    std::int32_t altitude;
-  } rows[] = {
-      {"TAKEOF", "TAKE-OFF NORTH", 46.512345, 7.654321, 2100},
-      {"LAND", "", -33.856950, 151.215267, 5},
-      {"W-1", "WEST AND SOUTH", -12.5, -77.25, 0},
-      {"ZERO", "EQUATOR", 0.000001, -0.000001, 1},
-  };
-  for (const auto& row : rows) {
-    core::Waypoint waypoint;
-    waypoint.id = row.id;
-    waypoint.comment = row.comment;
-    waypoint.latitude = DegreesToSemicircle(row.latitude);
-    waypoint.longitude = DegreesToSemicircle(row.longitude);
-    waypoint.altitude = row.altitude;
-    waypoint.time = 600000000;
-    waypoint.symbol = 18;
-    waypoints.push_back(waypoint);
-  }
-  return waypoints;
-}
-
-}  // namespace
-
 TEST(WaypointWriters, RoundTripWithinEachFormatsPrecision) {
   using Writer = int (*)(std::span<const core::Waypoint>, std::string&);
   const struct {
@@ -347,7 +315,7 @@ TEST(WaypointWriters, RoundTripWithinEachFormatsPrecision) {
       {"cup", WriteCupWaypoints, 0.001 / 60, false, false},
       {"kml", WriteKmlWaypoints, 1e-6, true, false},
   };
-  const std::vector<core::Waypoint> waypoints = SampleWaypoints();
+  const std::vector<core::Waypoint> waypoints = logvane::testing::SampleWaypoints();
   for (const auto& format : formats) {
     SCOPED_TRACE(format.name);
     std::string text;
@@ -370,7 +338,7 @@ TEST(WaypointWriters, RoundTripWithinEachFormatsPrecision) {
 }
 
 TEST(WaypointWriters, WriteTheirLines) {
-  const std::vector<core::Waypoint> waypoints = SampleWaypoints();
+  const std::vector<core::Waypoint> waypoints = logvane::testing::SampleWaypoints();
   std::string text;
   WriteOziWaypoints(std::span(waypoints).first(1), text);
   EXPECT_EQ(text, kOziHeader +
@@ -476,6 +444,13 @@ TEST(KmlWaypoints, PlacemarksOfTheWaypointsFolder) {
   EXPECT_EQ(read.waypoints[1].comment, "");
   EXPECT_NEAR(Degrees(read.waypoints[1].longitude), -7.5, 1e-7);
 
+  // Other programs may leave the altitude out.
+  const Read flat = ReadText(KmlFile("Waypoints", "<Placemark><name>TOP</name><Point><coordinates>7.5,46.25"
+                                                  "</coordinates></Point></Placemark>"));
+  ASSERT_EQ(flat.count, 1) << flat.message;
+  EXPECT_EQ(flat.waypoints[0].altitude, 0);
+  EXPECT_NEAR(Degrees(flat.waypoints[0].latitude), 46.25, 1e-7);
+
   EXPECT_EQ(ReadText(KmlFile("Turnpoints", "<Placemark><name>TOP</name><Point><coordinates>7,46,0</coordinates>"
                                            "</Point></Placemark>"))
                 .message,
@@ -491,7 +466,9 @@ TEST(KmlWaypoints, PlacemarksOfTheWaypointsFolder) {
        "Parsing waypoint file: Bad ID for waypoint 1"},
       {"<Placemark><name>TOP</name><Point><coordinates>180,46,0</coordinates></Point></Placemark>",
        "Parsing waypoint file: Bad <coordinates> in waypoint TOP"},
-      {"<Placemark><name>TOP</name><Point><coordinates>7,46</coordinates></Point></Placemark>",
+      {"<Placemark><name>TOP</name><Point><coordinates>7</coordinates></Point></Placemark>",
+       "Parsing waypoint file: Bad <coordinates> in waypoint TOP"},
+      {"<Placemark><name>TOP</name><Point><coordinates>7,46,</coordinates></Point></Placemark>",
        "Parsing waypoint file: Bad <coordinates> in waypoint TOP"},
       {"<Placemark><name>TOP</name><Point><coordinates>7,46,1e999999</coordinates></Point></Placemark>",
        "Parsing waypoint file: Bad <coordinates> in waypoint TOP"},

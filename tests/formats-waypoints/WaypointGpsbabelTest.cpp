@@ -59,33 +59,6 @@ int RunCommand(const std::string& command) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::vector<core::Waypoint> Sample() {
-  const struct {
-    const char* id;
-    const char* comment;
-    double latitude;
-    double longitude;
-    std::int32_t altitude;
-  } rows[] = {
-      {"TAKEOF", "TAKE-OFF NORTH", 46.512345, 7.654321, 2100},
-      {"LAND", "LANDING FIELD", -33.856950, 151.215267, 5},
-      {"W-1", "WEST AND SOUTH", -12.5, -77.25, 120},
-      {"NORTH", "FAR NORTH", 78.22, 15.65, 40},
-  };
-  std::vector<core::Waypoint> waypoints;
-  for (const auto& row : rows) {
-    core::Waypoint waypoint;
-    waypoint.id = row.id;
-    waypoint.comment = row.comment;
-    waypoint.latitude = DegreesToSemicircle(row.latitude);
-    waypoint.longitude = DegreesToSemicircle(row.longitude);
-    waypoint.altitude = row.altitude;
-    waypoint.time = 600000000;
-    waypoints.push_back(waypoint);
-  }
-  return waypoints;
-}
-
 using Writer = int (*)(std::span<const core::Waypoint>, std::string&);
 
 int WriteGpx(std::span<const core::Waypoint> waypoints, std::string& text) {
@@ -112,7 +85,7 @@ const Format kFormats[] = {
 TEST(WaypointGpsbabel, ReadsTheFilesWeWrite) {
   ASSERT_EQ(RunCommand(std::string(kGpsbabel) + " -V >/dev/null 2>&1"), 0) << "gpsbabel is missing";
   TestFolder folder;
-  const std::vector<core::Waypoint> waypoints = Sample();
+  const std::vector<core::Waypoint> waypoints = logvane::testing::SampleWaypoints();
   for (const Format& format : kFormats) {
     SCOPED_TRACE(format.gpsbabelName);
     std::string text;
@@ -135,7 +108,7 @@ TEST(WaypointGpsbabel, ReadsTheFilesWeWrite) {
 TEST(WaypointGpsbabel, WeReadTheFilesItWrites) {
   ASSERT_EQ(RunCommand(std::string(kGpsbabel) + " -V >/dev/null 2>&1"), 0) << "gpsbabel is missing";
   TestFolder folder;
-  const std::vector<core::Waypoint> waypoints = Sample();
+  const std::vector<core::Waypoint> waypoints = logvane::testing::SampleWaypoints();
   std::string source;
   ASSERT_EQ(WriteGpx(waypoints, source), 0);
   const std::string sourcePath = folder.file("source.gpx");

@@ -33,4 +33,34 @@ struct AnsweringQuestion {
   }
 };
 
+// A few waypoints on both sides of the equator and of Greenwich, one with
+// an empty comment.
+inline std::vector<core::Waypoint> SampleWaypoints() {
+  std::vector<core::Waypoint> waypoints;
+  const struct {
+    const char* id;
+    const char* comment;
+    double latitude;
+    double longitude;
+    std::int32_t altitude;
+  } rows[] = {
+      {"TAKEOF", "TAKE-OFF NORTH", 46.512345, 7.654321, 2100},
+      {"LAND", "", -33.856950, 151.215267, 5},
+      {"W-1", "WEST AND SOUTH", -12.5, -77.25, 0},
+      {"ZERO", "EQUATOR", 0.000001, -0.000001, 1},
+  };
+  for (const auto& row : rows) {
+    core::Waypoint waypoint;
+    waypoint.id = row.id;
+    waypoint.comment = row.comment;
+    waypoint.latitude = formats::waypoints::DegreesToSemicircle(row.latitude);
+    waypoint.longitude = formats::waypoints::DegreesToSemicircle(row.longitude);
+    waypoint.altitude = row.altitude;
+    waypoint.time = 600000000;
+    waypoint.symbol = 18;
+    waypoints.push_back(waypoint);
+  }
+  return waypoints;
+}
+
 }  // namespace logvane::testing

@@ -117,18 +117,19 @@ bool ReadNumber(std::string_view text, double& value) {
   return true;
 }
 
-// One item "longitude,latitude,altitude".
+// One item "longitude,latitude,altitude"; KML lets other programs leave
+// the altitude out, which then is 0.
 bool ReadCoordinates(std::string_view text, core::Waypoint& waypoint) {
   const std::size_t first = text.find(',');
   if (first == std::string_view::npos) return false;
   const std::size_t second = text.find(',', first + 1);
-  if (second == std::string_view::npos) return false;
   double longitude = 0;
   double latitude = 0;
   double altitude = 0;
   if (!ReadNumber(text.substr(0, first), longitude) ||
-      !ReadNumber(text.substr(first + 1, second - first - 1), latitude) ||
-      !ReadNumber(text.substr(second + 1), altitude)) {
+      !ReadNumber(text.substr(first + 1, second == std::string_view::npos ? std::string_view::npos : second - first - 1),
+                  latitude) ||
+      (second != std::string_view::npos && !ReadNumber(text.substr(second + 1), altitude))) {
     return false;
   }
   if (!(longitude > -180 && longitude < 180 && latitude > -90 && latitude < 90)) return false;
