@@ -7,6 +7,7 @@
 #include "formats/igc/IgcReader.h"
 #include "formats/kml/GoogleEarthFile.h"
 #include "formats/kml/KmlLogbook.h"
+#include "protocols/flytec/AllTracks.h"
 
 namespace logvane::shell {
 
@@ -36,6 +37,25 @@ bool SaveStatisticsAsKml(CommandContext& context, analysis::FlightStatistics rec
   if (saved != 0) return false;
   context.state().trackLog.saved = true;
   return true;
+}
+
+void RegisterAllTracksRoutine(Shell& shell, std::shared_ptr<formats::kml::KmlSignatureKey> key) {
+  protocols::flytec::AllTracksOptions options;
+  options.chooser = UiInstrumentDialogs(shell.ui(), std::nullopt).trackList;
+  Settings& settings = shell.state().settings;
+  options.speedFilter = [&settings] { return settings.number(SettingId::LogFilter) != 0; };
+  options.folderContext = [&settings, key] {
+    formats::kml::KmlFolderContext context;
+    context.loopFlightGap = settings.number(SettingId::LoopFlightGap);
+    context.key = *key;
+    return context;
+  };
+  options.saveFile = [&shell, &settings](ui::MessageBoxes& messages, std::string_view folders, std::string& path) {
+    return formats::kml::SaveWingbookTracksFile(messages, shell.ui(), settings.text(SettingId::TrackLogDir), folders,
+                                                path);
+  };
+  options.now = [] { return core::CalendarToGpsTime(core::CurrentUtcCalendar()); };
+  protocols::flytec::RegisterFlytecAllTracks(shell.access().dispatchTable(), std::move(options));
 }
 
 int ConvertIgcToKml(ui::MessageBoxes& ui, const cmdline::BatchJob& job) {

@@ -2,12 +2,14 @@
 // The KML track files in the program: the signature's key material of the
 // settings and the statistics dialog's save as a Wingbook file.
 
+#include <memory>
 #include <string>
 
 #include "analysis/FlightStatistics.h"
 #include "cmdline/BatchJob.h"
 #include "formats/kml/KmlSignature.h"
 #include "formats/kml/KmlTrackWriter.h"
+#include "shell/BatchRun.h"
 #include "shell/Settings.h"
 #include "shell/TrackLogCommands.h"
 #include "ui/Ui.h"
@@ -29,6 +31,12 @@ formats::kml::KmlFolderContext KmlFolderContextOf(CommandContext& context);
 // folder goes into the TrackLogDir setting and the log counts as saved.
 bool SaveStatisticsAsKml(CommandContext& context, analysis::FlightStatistics record,
                          const std::string& description);
+
+// Puts the all-tracks download of the Flytec/IQ family into the shell's
+// dispatch table: the track list through the shell's Ui, the speed filter
+// and loop flight gap of the settings, the signature key, and the file
+// through the save dialog (its folder goes into TrackLogDir).
+void RegisterAllTracksRoutine(Shell& shell, std::shared_ptr<formats::kml::KmlSignatureKey> key);
 
 // IGC2KML: reads the job's path + ".igc" and writes the KML track file
 // path + ".kml" beside it (unsigned: a file is not an instrument; the

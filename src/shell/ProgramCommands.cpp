@@ -49,6 +49,7 @@ ProgramCommands::ProgramCommands(Shell& shell, std::shared_ptr<BatchNotification
   smallDialogs_.registerCommands();
   waypointEdits_.registerCommands();
   RegisterInstrumentRoutines(shell, std::move(notifications));
+  RegisterAllTracksRoutine(shell, commands_.context.formats.kmlKey);
   // Last: the save command opens the statistics only when nothing else took it.
   analysis_.registerCommands();
 }

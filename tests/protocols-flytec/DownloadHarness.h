@@ -48,6 +48,9 @@ struct DownloadSetup {
   sim::flytec::InstrumentConfig config;
   sim::InstrumentOptions line;
   protocols::flytec::FlytecDownloadOptions download;
+  // Another routine of the family instead of the track download.
+  core::ProtocolType protocol = core::ProtocolType::FlytecIq;
+  std::function<void(access::DispatchTable&)> registerRoutines;
   // The port is a PosixPort in the fault sweep's wrapper, which also counts
   // what passed and whether the port was closed again.
   sim::FaultMode faultMode = sim::FaultMode::Fail;
@@ -55,6 +58,9 @@ struct DownloadSetup {
   // Pauses and the waits of silent fault devices take no time on it (a test
   // of what happens during a pause gives the system clock instead).
   std::shared_ptr<platform::Clock> clock = std::make_shared<sim::FastClock>();
+  // What a silent read counts on that clock (more: the silences that end
+  // a track pass sooner).
+  std::uint32_t idleFactor = 1;
   // A port served by someone else (logvane-sim); empty: a virtual
   // instrument with the config above is started.
   std::string externalPort;
@@ -73,12 +79,14 @@ inline Outcome Download(DownloadSetup run) {
   }
   logvane::testing::PortAccess port;
   port.request.accessType = access::AccessType::DownloadTrackLog;
-  port.request.protocolType = core::ProtocolType::FlytecIq;
+  port.request.protocolType = run.protocol;
   port.request.portName = device ? device->path() : run.externalPort;
   port.registerRoutines = [&run](access::DispatchTable& table) {
+    if (run.registerRoutines) return run.registerRoutines(table);
     protocols::flytec::RegisterFlytecTrackDownload(table, run.download);
   };
   port.clock = run.clock;
+  port.idleFactor = run.idleFactor;
   port.faultMode = run.faultMode;
   port.faultAfter = run.faultAfter;
   port.drainSlice = std::chrono::milliseconds(20);

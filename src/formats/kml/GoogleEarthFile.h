@@ -3,10 +3,12 @@
 // statistics and distances are computed at once and one folder is
 // written, its description the date of the first position.
 
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <string>
 
+#include "analysis/FlightStatistics.h"
 #include "core/TrackLog.h"
 #include "formats/kml/KmlTrackWriter.h"
 #include "ui/Ui.h"
@@ -19,6 +21,14 @@ struct GoogleEarthTrack {
   bool timesAreUtc = false;
   bool hasPressureAltitude = false;
 };
+
+// Computes the record's statistics and distances (the record's points,
+// source fields and downloaded time are the caller's; a raised stop ends
+// the optimiser early) and appends its folder, the description being the
+// date of the first position. 0, or -1 after the message.
+int AppendAnalysedTrackFolder(ui::MessageBoxes& ui, analysis::FlightStatistics& record,
+                              const KmlFolderContext& context, const std::atomic<bool>* stop,
+                              KmlTextBuffer& buffer);
 
 // Makes the whole file text. 0, or -1 after the message ("Too few track
 // positions", "Memory allocation error", ...).

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "formats/files/ReplacementFile.h"
@@ -46,6 +47,50 @@ int WriteLogbook(ui::MessageBoxes& ui, const std::string& path, std::string_view
 }
 
 }  // namespace
+
+std::optional<std::string> AskWingbookFileName(ui::MessageBoxes& messages, ui::FileDialogs& dialogs,
+                                               std::string& trackLogDir, std::string_view proposed) {
+  ui::FileDialogRequest request;
+  request.kind = ui::FileDialogKind::Save;
+  request.title = "Save track for Wingbook";
+  request.filters = {{"Wingbook files (*.kml)", "*.kml"}, {"All Files", "*.*"}};
+  request.directory = trackLogDir;
+  request.fileName = std::string(proposed);
+  const ui::FileDialogResult chosen = dialogs.runFileDialog(request);
+  if (chosen.status == ui::FileDialogStatus::Cancelled) return std::nullopt;
+  if (chosen.status == ui::FileDialogStatus::Failed) {
+    ui::ShowError(messages, "GetSaveFileName() failed", "Unexpected error");
+    return std::nullopt;
+  }
+  std::string path = chosen.path;
+  if (chosen.filter == 0 && !HasExtension(path)) {
+    if (path.size() > 256) {
+      ui::ShowError(messages, "Too long file name", "Error opening file");
+      return std::nullopt;
+    }
+    path += ".kml";
+  }
+  trackLogDir = FolderOf(path);
+  return path;
+}
+
+int SaveWingbookTracksFile(ui::MessageBoxes& messages, ui::FileDialogs& dialogs, std::string& trackLogDir,
+                           std::string_view folders, std::string& path) {
+  std::optional<std::string> chosen = AskWingbookFileName(messages, dialogs, trackLogDir, {});
+  if (!chosen) return -1;
+  std::error_code ec;
+  const bool exists = std::filesystem::exists(*chosen, ec);
+  if (exists) {
+    const ui::Message question{"File already exists. Overwrite ?", "Save track for Wingbook", ui::Buttons::OkCancel,
+                               ui::Icon::Question, 1};
+    if (messages.showMessage(question) != ui::Answer::Ok) return -1;
+  }
+  const std::string text = std::string(kKmlFileHeader) + std::string(folders) + std::string(kKmlFileFooter);
+  if (WriteLogbook(messages, *chosen, text, !exists, "Error opening file") != 0) return -1;
+  ui::ShowInformation(messages, "File written", "Save Wingbook track");
+  path = std::move(*chosen);
+  return 0;
+}
 
 int FindLogbookFolders(std::string_view text, LogbookFolders& folders) {
   std::vector<char> copy(text.begin(), text.end());
@@ -101,27 +146,9 @@ int SaveWingbookTrackFile(ui::Ui& ui, std::string& trackLogDir, analysis::Flight
   std::snprintf(proposed, sizeof proposed, "%d-%02d-%02d_%02d-%02d", first.year, first.month, first.day,
                 first.hour, first.minute);
 
-  ui::FileDialogRequest request;
-  request.kind = ui::FileDialogKind::Save;
-  request.title = "Save track for Wingbook";
-  request.filters = {{"Wingbook files (*.kml)", "*.kml"}, {"All Files", "*.*"}};
-  request.directory = trackLogDir;
-  request.fileName = proposed;
-  const ui::FileDialogResult chosen = ui.runFileDialog(request);
-  if (chosen.status == ui::FileDialogStatus::Cancelled) return -1;
-  if (chosen.status == ui::FileDialogStatus::Failed) {
-    ui::ShowError(ui, "GetSaveFileName() failed", "Unexpected error");
-    return -1;
-  }
-  std::string path = chosen.path;
-  if (chosen.filter == 0 && !HasExtension(path)) {
-    if (path.size() > 256) {
-      ui::ShowError(ui, "Too long file name", "Error opening file");
-      return -1;
-    }
-    path += ".kml";
-  }
-  trackLogDir = FolderOf(path);
+  std::optional<std::string> chosen = AskWingbookFileName(ui, ui, trackLogDir, proposed);
+  if (!chosen) return -1;
+  const std::string& path = *chosen;
 
   std::string text;
   bool onlyNew = true;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,21 @@ int FindLogbookFolders(std::string_view text, LogbookFolders& folders);
 // folder, the footer. Whatever stood outside the old folders is dropped.
 std::string AppendedLogbookText(std::string_view oldText, const LogbookFolders& folders,
                                 std::string_view newFolder);
+
+// The save dialog of the Wingbook files: title "Save track for Wingbook",
+// starting in trackLogDir, which takes the chosen file's folder; ".kml" is
+// added with the first filter when no extension was typed. The path, or
+// nothing (after its message; quietly on Cancel).
+std::optional<std::string> AskWingbookFileName(ui::MessageBoxes& messages, ui::FileDialogs& dialogs,
+                                               std::string& trackLogDir, std::string_view proposed);
+
+// The file of several downloaded tracks: asks for the name, on an existing
+// file asks "File already exists. Overwrite ?" (Cancel preselected), writes
+// the header, the folders and the footer in place of the file and reports
+// "File written". 0 with the path, or -1 (after its message; quietly on
+// Cancel), the old file left as it was.
+int SaveWingbookTracksFile(ui::MessageBoxes& messages, ui::FileDialogs& dialogs, std::string& trackLogDir,
+                           std::string_view folders, std::string& path);
 
 // The "&Save" of the statistics dialog: asks for the file (title "Save
 // track for Wingbook", starting in trackLogDir, which takes the chosen

@@ -111,6 +111,36 @@ int RequestTrackList(access::AccessBlock& block, TrackList& list) {
   return count > 0 ? 0 : -1;
 }
 
+int ReadTrackText(access::AccessBlock& block, IgcTrackReceiver& receiver, const TrackReading& reading,
+                  const IgcTrackReceiver::PointAdded& onPoint) {
+  std::array<std::uint8_t, kReadChunk> buffer;
+  std::uint32_t last = block.tickMs();
+  for (;;) {
+    if (Aborted(block)) return -1;
+    const int n = reading.traced ? block.port.readChunk(buffer) : block.port.readChunkUntraced(buffer);
+    if (n < 0) {
+      ShowStop(block, "E203 COM port read error", kTrackLogCaption);
+      return -1;
+    }
+    if (n == 0) {
+      if (block.tickMs() - last >= reading.silenceMs) return 0;
+      continue;
+    }
+    last = block.tickMs();
+    const IgcFault fault = receiver.feed(
+        std::string_view(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(n)), onPoint);
+    if (!reading.keepRawText) receiver.rawText().clear();
+    if (fault.kind == IgcFault::Kind::NoMemory) {
+      ui::ShowSystemError(block.messages(), IgcFaultText(fault), ENOMEM);
+      return -1;
+    }
+    if (fault) {
+      ShowStop(block, IgcFaultText(fault), reading.lineCaption);
+      return -1;
+    }
+  }
+}
+
 int ReceiveTracks(access::AccessBlock& block, const TrackSelection& selection,
                   const TrackList& list, const BatchNotifiers& notifiers, ReceivedTracks& out) {
   std::optional<IgcTrackReceiver> receiverRoom;
@@ -125,7 +155,6 @@ int ReceiveTracks(access::AccessBlock& block, const TrackSelection& selection,
   std::vector<core::TrackPoint> gathered;
   bool allSigned = true;
   ProgressAnchors anchors;
-  std::array<std::uint8_t, kReadChunk> buffer;
 
   const IgcTrackReceiver::PointAdded onPoint = [&](const core::TrackPoint& point,
                                                    std::int32_t count) {
@@ -174,31 +203,7 @@ int ReceiveTracks(access::AccessBlock& block, const TrackSelection& selection,
       return -1;
     }
 
-    std::uint32_t last = block.tickMs();
-    for (;;) {
-      if (Aborted(block)) return -1;
-      const int n = block.port.readChunk(buffer);
-      if (n < 0) {
-        ShowStop(block, "E203 COM port read error", kTrackLogCaption);
-        return -1;
-      }
-      if (n == 0) {
-        if (block.tickMs() - last >= kTrackSilenceMs) break;
-        continue;
-      }
-      last = block.tickMs();
-      const IgcFault fault = receiver.feed(
-          std::string_view(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(n)),
-          onPoint);
-      if (fault.kind == IgcFault::Kind::NoMemory) {
-        ui::ShowSystemError(block.messages(), IgcFaultText(fault), ENOMEM);
-        return -1;
-      }
-      if (fault) {
-        ShowStop(block, IgcFaultText(fault), kTrackLogCaption);
-        return -1;
-      }
-    }
+    if (ReadTrackText(block, receiver, {}, onPoint) != 0) return -1;
 
     IgcTrack& track = receiver.track();
     const auto count = static_cast<std::int32_t>(track.points.size());

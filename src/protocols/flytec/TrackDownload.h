@@ -76,6 +76,20 @@ struct ReceivedTracks {
   std::string frSerial;
 };
 
+// How one requested track is read.
+struct TrackReading {
+  std::uint32_t silenceMs = kTrackSilenceMs;  // silence that ends the track
+  const char* lineCaption = kTrackLogCaption;  // of the E205..E207 faults
+  bool traced = true;  // received bytes go into the trace
+  bool keepRawText = true;  // the receiver keeps the text as it came
+};
+
+// Reads the IGC text of the track just requested into the receiver until
+// the silence passes. 0, or -1 after the failure was shown (an abort shows
+// "Transfer aborted" in the status line only).
+int ReadTrackText(access::AccessBlock& block, IgcTrackReceiver& receiver, const TrackReading& reading,
+                  const IgcTrackReceiver::PointAdded& onPoint);
+
 // Receives the selected tracks, each ended by 2 s of silence, and merges
 // them. 1 (every track signed), 0 (one was not; warned) or -1 (shown).
 int ReceiveTracks(access::AccessBlock& block, const TrackSelection& selection,
