@@ -244,12 +244,16 @@ UtmPosition LatLonToUtm(GeoPosition position, std::int32_t requestedZone) {
 }
 
 GeoPosition UtmToLatLon(const UtmPosition& utm) {
-  using namespace wgs84;
   double northing = utm.northing;
   if (utm.band < 'N') {
     northing -= 10000000.0;
   }
-  const double mu = northing * 1.571116057864735e-7;
+  return InverseTransverseMercator({utm.easting - 500000.0, northing}, CentralMeridian(utm.zone));
+}
+
+GeoPosition InverseTransverseMercator(PlanePoint plane, double centralMeridian) {
+  using namespace wgs84;
+  const double mu = plane.y * 1.571116057864735e-7;
   const double phi1 = mu + 0.0025188265843906882 * std::sin(2.0 * mu) +
                       3.700949035620534e-6 * std::sin(4.0 * mu) +
                       7.447813767503948e-9 * std::sin(6.0 * mu) +
@@ -260,7 +264,7 @@ GeoPosition UtmToLatLon(const UtmPosition& utm) {
   const double t1 = std::tan(phi1);
   const double tt = t1 * t1;
   const double q = w * (1.0 + kEp2);
-  const double d = (utm.easting - 500000.0) * std::sqrt(w) * 1.5684833362218868e-7;
+  const double d = plane.x * std::sqrt(w) * 1.5684833362218868e-7;
   const double d2 = d * d;
 
   const double g2 = (3.0 / 8.0 - 3.0 * tt / 8.0 - q / 6.0) * q + tt / 2.0;
@@ -280,7 +284,7 @@ GeoPosition UtmToLatLon(const UtmPosition& utm) {
       tt * tt / 5.0;
   const double h6 = ((-11.0 / 42.0 - tt / 7.0) * tt - 331.0 / 2520.0) * tt - 61.0 / 5040.0;
   const double longitude =
-      CentralMeridian(utm.zone) + d / cosPhi1 * (1.0 + d2 * (h2 + d2 * (h4 + d2 * h6)));
+      centralMeridian + d / cosPhi1 * (1.0 + d2 * (h2 + d2 * (h4 + d2 * h6)));
   return {latitude, longitude};
 }
 

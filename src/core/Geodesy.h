@@ -68,6 +68,8 @@ double GeodesicDistanceOrZero(GeoPosition from, GeoPosition to);
 // Plane coordinates without false origin, for the given central meridian (radians).
 PlanePoint TransverseMercator(GeoPosition position, double centralMeridian);
 
+// The inverse of TransverseMercator for the same central meridian.
+GeoPosition InverseTransverseMercator(PlanePoint plane, double centralMeridian);
 UtmPosition LatLonToUtm(GeoPosition position, std::int32_t requestedZone);
 GeoPosition UtmToLatLon(const UtmPosition& utm);
 

@@ -82,22 +82,6 @@ bool ThreeFields(std::string_view text, char separator, int& a, int& b, int& c) 
 
 }  // namespace
 
-std::size_t NormalizeBlanks(std::string& text) {
-  std::size_t out = 0;
-  bool pendingBlank = false;
-  for (const char c : text) {
-    if (c == kBlank) {
-      pendingBlank = out > 0;
-      continue;
-    }
-    if (pendingBlank) text[out++] = kBlank;
-    pendingBlank = false;
-    text[out++] = c;
-  }
-  text.resize(out);
-  return out;
-}
-
 std::size_t ReadFieldText(std::string_view field, std::string& out, std::size_t size) {
   const std::size_t lineEnd = field.find_first_of("\r\n");
   if (lineEnd != std::string_view::npos) field = field.substr(0, lineEnd);

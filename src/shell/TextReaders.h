@@ -10,13 +10,14 @@
 #include <string>
 #include <string_view>
 
+#include "core/Blanks.h"
 #include "core/NumberText.h"
 
 namespace logvane::shell {
 
 // Removes leading blanks, reduces every run of blanks to one and removes a
 // trailing blank; returns the new length.
-std::size_t NormalizeBlanks(std::string& text);
+using core::NormalizeBlanks;
 
 // The field's first line, cut to size - 1 characters (size is the room of
 // the output with its terminator), with NormalizeBlanks applied. Returns
