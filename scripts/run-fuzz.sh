@@ -17,6 +17,7 @@ CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWit
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
 cmake --build build/fuzz -j "$jobs" --target fuzz_igc_parse fuzz_garmin_packets fuzz_synthetic_track fuzz_xml_walk fuzz_gpx_read fuzz_kml_read fuzz_waypoint_file
+cmake --build build/fuzz -j "$jobs" --target fuzz_openair_read
 
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT INT TERM
@@ -79,3 +80,10 @@ done
 printf '$FormatGEO\r\nTOP       N 46 30 15.50    E 007 45 00.00  2970  SUMMIT\r\n' >"$corpus/waypoints/geo"
 printf '$FormatUTM\r\nTOP      32T   0398000   5150000   120  SUMMIT\r\n' >"$corpus/waypoints/utm"
 fuzz "Waypoint file readers and writers" waypoints/fuzz_waypoint_file waypoints 65536 60
+
+# The OpenAir reader, seeded with copies of the shared OpenAir files.
+mkdir -p "$corpus/openair"
+for f in "$shared"/openair/*.txt "$shared"/openair/*.openair; do
+  [ -f "$f" ] && cp "$f" "$corpus/openair/"
+done
+fuzz ParseOpenAirText airspace/fuzz_openair_read openair 65536 60

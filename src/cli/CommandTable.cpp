@@ -1,5 +1,6 @@
 // The table of logvane-cli subcommands: one line per command.
 
+#include "cli/AirspaceCommands.h"
 #include "cli/Command.h"
 #include "cli/ConvertCommands.h"
 #include "cli/DownloadCommands.h"
@@ -29,6 +30,8 @@ const CommandEntry kCommands[] = {
     {"download", RunDownload,
      "--gps CODE [--port PATH | --com N] (--igc DIR | --kml FILE | --gpx FILE) [--overwrite] [--nosplit]",
      "download the instrument's track log and save it as logvane's batch run does"},
+    {"airspace", RunAirspace, "FILE",
+     "the airspaces of an OpenAir file: texts, segments and outline point counts"},
 };
 
 }  // namespace

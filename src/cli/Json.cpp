@@ -90,4 +90,13 @@ void JsonObject::addNull(std::string_view key) {
   body_ += "null";
 }
 
+std::string JsonArray(const std::vector<std::string>& items) {
+  std::string text = "[";
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) text += ',';
+    text += items[i];
+  }
+  return text + "]";
+}
+
 }  // namespace logvane::cli

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace logvane::cli {
 
@@ -21,6 +22,9 @@ class JsonObject {
   void addKey(std::string_view key);
   std::string body_ = "{";
 };
+
+// A JSON array of values that are JSON text already.
+std::string JsonArray(const std::vector<std::string>& items);
 
 // The text as a JSON string literal, quotes included.
 std::string JsonString(std::string_view text);
