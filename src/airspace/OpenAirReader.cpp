@@ -206,8 +206,8 @@ class Reader {
   bool arcThroughPoints(std::string_view value, std::int32_t line);
   bool circle(std::string_view value, std::int32_t line);
   bool point(std::string_view value, std::int32_t line);
+  bool arcAboutCentre(CtrSegment arc, bool read, std::int32_t line);
   void drop();
-  void arcDrawn() { state_ = State::ArcDrawn; }
 
   const CtrNotice& notice_;
   CtrList& list_;
@@ -311,13 +311,7 @@ bool Reader::arcByAngles(std::string_view value, std::int32_t line) {
   const bool read = ReadRadius(cursor, false, arc.radius) && cursor.take(',') &&
                     ReadAngle(cursor, arc.startAngle) && (cursor.skipBlanks(), cursor.take(',')) &&
                     ReadAngle(cursor, arc.endAngle) && cursor.atRecordEnd();
-  if (!read) return fail("Bad arc position format on line %d", line);
-  if (state_ == State::Inside) return fail("Missing centre for DB record (line %d)", line);
-  arc.centre = centre_;
-  arc.direction = direction_;
-  append(arc);
-  arcDrawn();
-  return true;
+  return arcAboutCentre(arc, read, line);
 }
 
 bool Reader::arcThroughPoints(std::string_view value, std::int32_t line) {
@@ -329,12 +323,19 @@ bool Reader::arcThroughPoints(std::string_view value, std::int32_t line) {
     cursor.skipBlanks();
     read = cursor.take(',') && ReadPositionPair(cursor, arc.end) && PairEnds(cursor);
   }
+  return arcAboutCentre(arc, read, line);
+}
+
+// An arc is drawn about the pending centre; a second arc about the same
+// centre leaves the reader where the first did, so that points, further
+// arcs or a new centre may follow.
+bool Reader::arcAboutCentre(CtrSegment arc, bool read, std::int32_t line) {
   if (!read) return fail("Bad arc position format on line %d", line);
   if (state_ == State::Inside) return fail("Missing centre for DB record (line %d)", line);
   arc.centre = centre_;
   arc.direction = direction_;
   append(arc);
-  arcDrawn();
+  state_ = State::ArcDrawn;
   return true;
 }
 

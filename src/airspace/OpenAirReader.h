@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "airspace/Ctr.h"
+#include "formats/files/WholeFile.h"
 #include "ui/Ui.h"
 
 namespace logvane::airspace {
@@ -45,5 +46,12 @@ std::int32_t ReadOpenAirText(ui::MessageBoxes& ui, const CtrNotice& notice, std:
 std::string DroppedCtrNoticeText(std::int32_t sourceLine);
 
 inline constexpr const char* kParsingCaption = "Parsing CTR buffer";
+
+// What reading an OpenAir file reports at each step.
+inline constexpr formats::FileReadTexts kCtrFileTexts{"Error opening file", "Error opening CTR file",
+                                                      "Reading CTR file", "File buffer memory allocation",
+                                                      "CTR file read error"};
+
+inline constexpr const char* kCtrNoticeTitle = "CTR error notification";
 
 }  // namespace logvane::airspace

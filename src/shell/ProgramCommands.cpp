@@ -39,7 +39,8 @@ ProgramCommands::ProgramCommands(Shell& shell, std::shared_ptr<BatchNotification
       analysis_(commands_.context),
       olc_(commands_.context, keys_),
       smallDialogs_(commands_.context),
-      waypointEdits_(commands_.context) {
+      waypointEdits_(commands_.context),
+      ctrs_(commands_.context) {
   commands_.context.dialogs = UiCommandDialogs(shell);
   *commands_.context.formats.kmlKey = LoadKmlSignatureKey(shell.ui(), shell.state().settings);
   processing_.registerCommands();
@@ -48,6 +49,7 @@ ProgramCommands::ProgramCommands(Shell& shell, std::shared_ptr<BatchNotification
   olc_.registerCommands();
   smallDialogs_.registerCommands();
   waypointEdits_.registerCommands();
+  ctrs_.registerCommands();
   RegisterInstrumentRoutines(shell, std::move(notifications));
   RegisterAllTracksRoutine(shell, commands_.context.formats.kmlKey);
   // Last: the save command opens the statistics only when nothing else took it.

@@ -10,6 +10,7 @@
 #include "formats/igc/IgcSecurity.h"
 #include "shell/AnalysisCommands.h"
 #include "shell/BatchRun.h"
+#include "shell/CtrCommands.h"
 #include "shell/IgcCommands.h"
 #include "shell/Notifications.h"
 #include "shell/OlcCommands.h"
@@ -43,6 +44,7 @@ class ProgramCommands {
   TrackViewCommands& trackView() { return trackView_; }
   SmallDialogCommands& smallDialogs() { return smallDialogs_; }
   WaypointEditCommands& waypointEdits() { return waypointEdits_; }
+  CtrCommands& ctrs() { return ctrs_; }
   const formats::igc::IgcKeyMaterial& igcKeys() const { return keys_; }
 
  private:
@@ -55,6 +57,7 @@ class ProgramCommands {
   OlcCommands olc_;
   SmallDialogCommands smallDialogs_;
   WaypointEditCommands waypointEdits_;
+  CtrCommands ctrs_;
 };
 
 }  // namespace logvane::shell

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "airspace/Ctr.h"
 #include "analysis/FlightStatistics.h"
 #include "cmdline/BatchJob.h"
 #include "core/TrackLog.h"
@@ -34,6 +35,7 @@ struct DeviceOptions {
 struct ProgramState {
   core::TrackLog trackLog;
   core::WaypointList waypoints;
+  airspace::CtrList ctrs;
   Settings settings;
   DeviceOptions deviceOptions;
 

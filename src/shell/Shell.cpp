@@ -228,6 +228,7 @@ void Shell::exitProcessing() {
   if (exitHook_) exitHook_();
   core::ClearTrackLog(state_.trackLog);
   state_.waypoints = core::WaypointList{};
+  state_.ctrs.clear();
   ui_.clearList();
   access_.shutdown();
   if (!state_.batchRun()) state_.settings.save();

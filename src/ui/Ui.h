@@ -32,6 +32,10 @@ namespace logvane::formats::waypoints {
 class ModifyWaypointIdForm;
 }
 
+namespace logvane::airspace {
+class CtrNoticeForm;
+}
+
 namespace logvane::shell {
 class LoopFlightGapForm;
 class SplitLogForm;
@@ -47,6 +51,7 @@ class DistanceForm;
 class CoordinateForm;
 class WaypointEditorForm;
 class TrackView;
+class CtrEditForm;
 }  // namespace logvane::shell
 
 namespace logvane::ui {
@@ -206,6 +211,10 @@ class Dialogs {
   virtual DialogResult runCoordinates(shell::CoordinateForm& form) = 0;
   // "Edit Waypoint": a new waypoint or one of the list.
   virtual DialogResult runWaypointEditor(shell::WaypointEditorForm& form) = 0;
+  // "Edit CTR": an airspace's OpenAir text and its warning distance.
+  virtual DialogResult runCtrEdit(shell::CtrEditForm& form) = 0;
+  // "CTR error notification": a dropped airspace, OK and a check box.
+  virtual DialogResult runCtrNotice(airspace::CtrNoticeForm& form) = 0;
 };
 
 // The modeless track view window: at most one. Showing a view replaces the

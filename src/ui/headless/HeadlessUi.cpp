@@ -4,6 +4,7 @@
 
 // The forms are only handed on as ui::Form; nothing of their subsystems
 // is called from here.
+#include "airspace/CtrNoticeForm.h"
 #include "analysis/FlightStatisticsForm.h"
 #include "analysis/OlcForm.h"
 #include "formats/files/TrackChoiceForm.h"
@@ -11,6 +12,7 @@
 #include "protocols/flytec/TrackListForm.h"
 #include "shell/AboutBox.h"
 #include "shell/AnalysisDialogs.h"
+#include "shell/CtrDialogs.h"
 #include "shell/IgcDialogs.h"
 #include "shell/PortDialog.h"
 #include "shell/PositionDialogs.h"
@@ -184,6 +186,8 @@ DialogResult HeadlessUi::runTrackChoice(formats::TrackChoiceForm& form) { return
 DialogResult HeadlessUi::runModifyWaypointId(formats::waypoints::ModifyWaypointIdForm& form) {
   return runForm(form);
 }
+DialogResult HeadlessUi::runCtrEdit(shell::CtrEditForm& form) { return runForm(form); }
+DialogResult HeadlessUi::runCtrNotice(airspace::CtrNoticeForm& form) { return runForm(form); }
 DialogResult HeadlessUi::runFlightStatistics(analysis::FlightStatisticsForm& form) { return runForm(form); }
 DialogResult HeadlessUi::runOlcStatistics(analysis::OlcForm& form) { return runForm(form); }
 DialogResult HeadlessUi::runComPort(shell::ComPortForm& form) { return runForm(form); }

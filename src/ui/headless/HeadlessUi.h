@@ -75,6 +75,8 @@ class HeadlessUi : public Ui {
   DialogResult runDistance(shell::DistanceForm& form) override;
   DialogResult runCoordinates(shell::CoordinateForm& form) override;
   DialogResult runWaypointEditor(shell::WaypointEditorForm& form) override;
+  DialogResult runCtrEdit(shell::CtrEditForm& form) override;
+  DialogResult runCtrNotice(airspace::CtrNoticeForm& form) override;
 
   // TrackViewWindow: no window to draw in; the view is only kept, for tests.
   void showTrackView(std::shared_ptr<shell::TrackView> view) override;

@@ -31,6 +31,7 @@
 #include "shell/Shell.h"
 #include "shell/TrackViewCommands.h"
 #include "ui/WorkerCalls.h"
+#include "ui/qt/CtrDialogs.h"
 #include "ui/qt/Dialogs.h"
 #include "ui/qt/SmallDialogs.h"
 #include "ui/qt/OlcDialog.h"
@@ -314,6 +315,14 @@ DialogResult QtUi::runLoopFlightGap(shell::LoopFlightGapForm& form) {
 
 DialogResult QtUi::runTrackChoice(formats::TrackChoiceForm& form) {
   return runModal(DialogResult::Cancel, [this, &form] { return RunTrackChoiceDialog(owner(), form); });
+}
+
+DialogResult QtUi::runCtrEdit(shell::CtrEditForm& form) {
+  return runModal(DialogResult::Cancel, [this, &form] { return RunCtrEditDialog(owner(), form); });
+}
+
+DialogResult QtUi::runCtrNotice(airspace::CtrNoticeForm& form) {
+  return runModal(DialogResult::Cancel, [this, &form] { return RunCtrNoticeDialog(owner(), form); });
 }
 
 DialogResult QtUi::runFlightStatistics(analysis::FlightStatisticsForm& form) {

@@ -67,6 +67,8 @@ class QtUi final : public Ui {
   DialogResult runDistance(shell::DistanceForm& form) override;
   DialogResult runCoordinates(shell::CoordinateForm& form) override;
   DialogResult runWaypointEditor(shell::WaypointEditorForm& form) override;
+  DialogResult runCtrEdit(shell::CtrEditForm& form) override;
+  DialogResult runCtrNotice(airspace::CtrNoticeForm& form) override;
   // TrackViewWindow: the one window of ui/qt/TrackViewWidget.h.
   void showTrackView(std::shared_ptr<shell::TrackView> view) override;
   void closeTrackView() override;
