@@ -7,6 +7,7 @@
 #include "airspace/CtrNoticeForm.h"
 #include "airspace/CtrOutline.h"
 #include "airspace/EqualNames.h"
+#include "airspace/GpxAirspaceFile.h"
 #include "airspace/OpenAirWriter.h"
 #include "core/GpsTime.h"
 #include "shell/CtrDialogs.h"
@@ -28,6 +29,7 @@ constexpr char kShowCaption[] = "Show CTR";
 constexpr char kUploadCaption[] = "Upload CTR";
 constexpr char kDownloadCaption[] = "Download CTR";
 constexpr char kListActionCaption[] = "CTR list action";
+constexpr char kGpxCaption[] = "Save CTR(s) in .gpx file";
 
 struct TransferItem {
   int id;
@@ -107,6 +109,7 @@ void CtrCommands::registerCommands() {
   shell.setCommand(cmd::kCtrNew, [this] { newCtr(); });
   shell.setCommand(cmd::kCtrDelete, [this] { deleteCtrs(); });
   shell.setCommand(cmd::kCtrShowAsWaypoints, [this] { showCtrAsWaypoints(); });
+  shell.setCommand(cmd::kCtrWriteGpx, [this] { writeCtrGpx(); });
   for (const TransferItem& item : kUploads) shell.setCommand(item.id, [this, item] { uploadCtrs(item.protocol); });
   for (const TransferItem& item : kDownloads) {
     shell.setCommand(item.id, [this, item] { downloadCtrs(item.protocol); });
@@ -249,6 +252,54 @@ void CtrCommands::showCtrAsWaypoints() {
   state.waypoints.items = std::move(outline);
   state.waypoints.sourceText.clear();
   context_.shell.lists().showView(ViewMode::Waypoints, true);
+}
+
+void CtrCommands::writeCtrGpx() {
+  ui::Ui& ui = context_.ui();
+  if (context_.shell.lists().viewCheck(kGpxCaption, ViewMode::Airspaces) != 0) return;
+  if (list().empty()) return;
+  const std::vector<std::int32_t> rows = context_.selectedRows();
+  for (const std::int32_t row : rows) {
+    if (static_cast<std::size_t>(row) >= list().size()) {
+      ui::ShowError(ui, "Program error", kListActionCaption);
+      return;
+    }
+  }
+  if (!rows.empty() && !confirmOutlineTrackLog()) return;
+  const core::GpsTime now = Now();
+  std::vector<formats::gpx::GpxTrack> tracks;
+  std::vector<core::Waypoint> outline;
+  for (const std::int32_t row : rows) {
+    const Ctr& ctr = list()[static_cast<std::size_t>(row)];
+    std::optional<formats::gpx::GpxTrack> track = airspace::AirspaceGpxTrack(ctr);
+    if (!track || airspace::CtrOutline(ctr, row, now, outline) != 0) {
+      ui::ShowError(ui, "Memory allocation error", kGpxCaption);
+      return;
+    }
+    tracks.push_back(std::move(*track));
+  }
+  // Each outline becomes the track log in turn: the last one stays.
+  if (!rows.empty()) airspace::InstallOutlineTrackLog(context_.state().trackLog, outline, now);
+  std::string text;
+  core::CalendarTime calendar;
+  core::GpsTimeToCalendar(now, calendar);
+  if (!formats::gpx::BuildGpxTrackText(tracks, calendar, text)) {
+    ui::ShowError(ui, "Memory allocation error", kGpxCaption);
+    return;
+  }
+  std::string path;
+  OutputFile file;
+  if (SaveFileWithDialog(ui, {"Save CTR(s)", "CTR files", ".gpx"}, path,
+                         &context_.state().settings.text(SettingId::CtrDir), file) != 0) {
+    return;
+  }
+  int error = file.write(text);
+  if (error == 0) error = file.commit();
+  if (error != 0) {
+    ui::ShowSystemError(ui, "File write error", error);
+    return;
+  }
+  ui.setStatusText(path + " written");
 }
 
 int CtrCommands::uploadCtrs(ProtocolType protocol) {

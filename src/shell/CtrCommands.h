@@ -1,7 +1,7 @@
 #pragma once
 // The commands of the CTR menu on the airspace list: read and write OpenAir
 // files, edit an airspace, add a new one, delete the selected ones, show
-// an outline as waypoints, and the start and completion of the airspace
+// an outline as waypoints, write the outlines as a GPX airspace file, and the start and completion of the airspace
 // uploads and downloads that the instrument routines carry out. They run
 // on the main thread and feed the airspace view of the main list.
 
@@ -53,6 +53,9 @@ class CtrCommands : public AirspaceRows {
   void newCtr();
   void deleteCtrs();
   void showCtrAsWaypoints();
+  // "Write CTR(s) to .gp&x file": the outlines of the selected airspaces
+  // as the tracks of a GPX airspace file.
+  void writeCtrGpx();
   // 0 when the access started, -1 otherwise.
   int uploadCtrs(access::ProtocolType protocol);
   void onCtrsUploaded(access::AccessResult result);

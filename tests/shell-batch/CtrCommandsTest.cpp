@@ -14,6 +14,7 @@
 #include "CommandTestSupport.h"
 #include "access/AccessBlock.h"
 #include "airspace/CtrNoticeForm.h"
+#include "airspace/CtrOutline.h"
 #include "airspace/OpenAirReader.h"
 #include "airspace/OpenAirWriter.h"
 #include "shell/CtrDialogs.h"
@@ -255,6 +256,41 @@ TEST_F(CtrCommandsTest, ShowCtrAsWaypointsMakesTheOutlineTheWaypointsAndTheTrack
   EXPECT_EQ(ui.cell(0, 0), "CABAAA");
   ASSERT_EQ(shell.state().trackLog.points.size(), 37u);
   EXPECT_EQ(shell.state().trackLog.points[5].latitude, shell.state().waypoints.items[5].latitude);
+}
+
+TEST_F(CtrCommandsTest, WriteCtrGpxWritesOneTrackPerSelectedAirspace) {
+  readFile(writeText("three.txt", kThree), ui::Answer::Yes, ui::Answer::Yes);
+  const std::string out = folder.file("ctr.gpx");
+  chooseFile(out, 0);
+  shell.dispatch(cmd::kCtrWriteGpx);
+  std::string text = ReadAll(out);
+  EXPECT_TRUE(text.ends_with("  </metadata>\r\n</gpx>\r\n")) << text;
+  EXPECT_EQ(text.find("<bounds"), std::string::npos) << "no bounds without a point";
+  EXPECT_TRUE(shell.state().trackLog.points.empty());
+  ui.selectRow(0);
+  ui.selectRow(2);
+  answerWith([](const ui::Message& m) -> std::optional<ui::Answer> {
+    if (m.text == "File already exists, overwrite ?") return ui::Answer::Ok;
+    return std::nullopt;
+  });
+  shell.dispatch(cmd::kCtrWriteGpx);
+  text = ReadAll(out);
+  EXPECT_EQ(ui.statusText(), out + " written");
+  EXPECT_EQ(ui.fileDialogs().back().title, "Save CTR(s)");
+  EXPECT_EQ(ui.fileDialogs().back().filters[0].name, "CTR files (*.gpx)");
+  std::size_t tracks = 0;
+  for (std::size_t at = text.find("<trk>"); at != std::string::npos; at = text.find("<trk>", at + 1)) ++tracks;
+  EXPECT_EQ(tracks, 2u);
+  EXPECT_NE(text.find("<name>ZONE</name>"), std::string::npos);
+  EXPECT_NE(text.find("<name>ZONE(2)</name>"), std::string::npos);
+  EXPECT_NE(text.find("<ele>2000.000000</ele>"), std::string::npos);
+  EXPECT_NE(text.find("<gpxx:Depth>457.200000</gpxx:Depth>"), std::string::npos);
+  EXPECT_NE(text.find("<bounds "), std::string::npos);
+  // The last airspace's outline is the track log now.
+  std::vector<core::Waypoint> outline;
+  ASSERT_EQ(airspace::CtrOutline(ctrs()[2], 2, 0, outline), 0);
+  ASSERT_EQ(shell.state().trackLog.points.size(), outline.size());
+  EXPECT_EQ(shell.state().trackLog.points[1].latitude, outline[1].latitude);
 }
 
 TEST_F(CtrCommandsTest, FlytecUploadsRefuseNamesTheInstrumentCannotTellApart) {
