@@ -351,7 +351,7 @@ TEST(OpenAirReaderTest, HostileTextsAreRefusedOrReadInOnePass) {
   EXPECT_EQ(Parse(fraction).result.count, 1);
 
   std::string binary;
-  for (int i = 0; i < (1 << 20); ++i) binary.push_back(static_cast<char>((i * 7919 + i / 13) & 0xFF));
+  for (std::uint32_t i = 0; i < (1u << 20); ++i) binary.push_back(static_cast<char>((i * 7919u + i / 13u) & 0xFFu));
   const Parsed junk = Parse("AN A\nDP 1N 1E\n" + binary);
   EXPECT_TRUE(junk.result.count == 1 || junk.result.count == -1);
   // The text ends at a zero byte.
