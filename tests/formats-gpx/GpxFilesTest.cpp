@@ -251,8 +251,10 @@ TEST(GpxWaypoints, IdRulesDecideBadSkippedAndCancelled) {
 TEST(GpxSharedFiles, AreReadOrRefusedWithTheirMessage) {
   const struct {
     const char* file;
-    // Fractional seconds ("10:08:47.8Z") are not a time the readers take;
-    // a processing instruction after the declaration stays open.
+    // Fractional seconds ("10:08:47.8Z") are not a time the readers take.
+    // The Ashland file's <?xml-stylesheet?> is passed over; its track
+    // points have no time, and its names stand in CDATA sections, which
+    // give no text.
     std::int32_t trackPoints;  // 0: refused with trackMessage
     const char* trackMessage;
     std::int32_t waypoints;  // -1: refused with waypointMessage
@@ -264,7 +266,7 @@ TEST(GpxSharedFiles, AreReadOrRefusedWithTheirMessage) {
       {"gpx/mapsoft2_gpx1.gpx", 2, "", 3, ""},
       {"gpx/gpx_garmin_extensions.gpx", 8, "", 1, ""},
       {"gpx/expertgps.gpx", 64, "", 86, ""},
-      {"gpx/gogpx_ashland_iso-8859-1.gpx", 0, "Nesting level not zero at end-of-file", -1, "Nesting level not zero at end-of-file"},
+      {"gpx/gogpx_ashland_iso-8859-1.gpx", 0, "Missing tag(s) for position 1", -1, "Missing name data for waypoint 1"},
       {"gpx/gpxpy_unicode_with_bom.gpx", 0, "No tracks found", -1, "Bad time data for waypoint 1"},
       {"ozi/ozitracks.gpx", 2, "", 0, ""},
       {"ozi/20070813_short~plt.gpx", 0, "Bad time data for position 1", 0, ""},

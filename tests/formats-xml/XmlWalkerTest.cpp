@@ -45,6 +45,24 @@ TEST(XmlWalker, WalksElementsAndSkipsCommentsAndCdata) {
             (std::vector<std::string>{"+a@1", "-a@0", "end"}));
 }
 
+TEST(XmlWalker, SkipsProcessingInstructions) {
+  EXPECT_EQ(Walk("<?xml version='1.0'?>\r\n<?xml-stylesheet type=\"text/xsl\" href=\"d.xsl\"?>\r\n"
+                 "<a><?pi data?><b/></a><?after?>",
+                 GpxProlog()),
+            (std::vector<std::string>{"+a@1", "+b@2", "-b@1", "-a@0", "end"}));
+  EXPECT_EQ(Walk("<?xml-stylesheet href='d.xsl'?><Document/>", KmlProlog()),
+            (std::vector<std::string>{"+Document@1", "-Document@0", "end"}));
+  // Hostile: the instruction neither stands in for the declaration, nor
+  // hides an unclosed element, nor ends the walk when it is left open;
+  // a million of them are passed over without a stack.
+  EXPECT_EQ(LastOf("<?xml-stylesheet href='d.xsl'?><gpx/>", GpxProlog()), "Missing opening tag '<?xml>'");
+  EXPECT_EQ(LastOf("<?xml version='1.0'?><a><?pi?>", GpxProlog()), "Nesting level not zero at end-of-file");
+  EXPECT_EQ(LastOf("<?xml version='1.0'?><a/><?pi", GpxProlog()), "End-of-file encountered within a tag");
+  std::string many = "<?xml version='1.0'?><a>";
+  for (int i = 0; i < 1000000; ++i) many += "<?p?>";
+  EXPECT_EQ(LastOf(many + "</a>", GpxProlog()), "end");
+}
+
 TEST(XmlWalker, FailsEachStructuralCheckWithItsMessage) {
   const std::string deep = [] {
     std::string text;

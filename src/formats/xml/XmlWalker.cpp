@@ -66,7 +66,9 @@ XmlEvent XmlWalker::next() {
       finished_ = true;
       return XmlEvent::End;
     }
-    if (tag.name[0] == '!') continue;  // a comment or CDATA section
+    // A comment, a CDATA section or a processing instruction (such as
+    // <?xml-stylesheet ...?>): none is an element.
+    if (tag.name[0] == '!' || tag.name[0] == '?') continue;
     tagBegin_ = tag.name - 1;
     return handle(result, tag);
   }
