@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "cli/AirspaceCommands.h"
 #include "cli/ConvertFormats.h"
 #include "cli/IgcCommands.h"
 #include "cli/Json.h"
@@ -106,12 +107,22 @@ int RunConvert(const std::vector<std::string>& args, const CliOptions& options, 
   }
   ConvertData data;
   if (const int code = ReadConverted(files[0], *from, options, out, err, data); code != kExitOk) return code;
+  if (data.airspacesOnly && !to->writesAirspaces) {
+    return ReportError(options, out, err, "convert",
+                       "'" + files[0] + "' holds airspaces, which " + std::string(to->name) + " files do not take",
+                       kExitFailed);
+  }
+  if (!data.airspacesOnly && to->writesAirspaces && !to->writesTrack && !to->writesWaypoints) {
+    return ReportError(options, out, err, "convert",
+                       "'" + files[0] + "' holds no airspaces, which " + std::string(to->name) + " files take",
+                       kExitFailed);
+  }
   if (data.waypointsOnly && !to->writesWaypoints) {
     return ReportError(options, out, err, "convert",
                        "'" + files[0] + "' holds waypoints only, which " + std::string(to->name) + " files do not take",
                        kExitFailed);
   }
-  if (!data.waypointsOnly && !to->writesTrack) {
+  if (!data.waypointsOnly && !data.airspacesOnly && !to->writesTrack) {
     return ReportError(options, out, err, "convert",
                        "'" + files[0] + "' holds a track, which " + std::string(to->name) + " files do not take",
                        kExitFailed);
@@ -120,15 +131,18 @@ int RunConvert(const std::vector<std::string>& args, const CliOptions& options, 
   std::string text;
   if (to->write(quiet.ui, data, text) != 0) return quiet.report(options, out, err, kExitFailed);
   if (formats::WriteFileReplacing(quiet.ui, files[1], text) != 0) return quiet.report(options, out, err, kExitFailed);
-  const std::size_t count = data.waypointsOnly ? data.waypoints.size() : data.points.size();
+  const std::size_t count = data.airspacesOnly   ? data.airspaces.size()
+                            : data.waypointsOnly ? data.waypoints.size()
+                                                 : data.points.size();
+  const char* what = data.airspacesOnly ? "airspaces" : data.waypointsOnly ? "waypoints" : "fixes";
   if (options.json) {
     JsonObject json;
     json.add("file", files[1]);
     json.add("format", std::string(to->name));
-    json.add(data.waypointsOnly ? "waypoints" : "fixes", static_cast<double>(count));
+    json.add(what, static_cast<double>(count));
     out << json.text() << '\n';
   } else {
-    out << files[1] << ": " << count << (data.waypointsOnly ? " waypoints\n" : " fixes\n");
+    out << files[1] << ": " << count << ' ' << what << '\n';
   }
   return kExitOk;
 }
@@ -166,6 +180,7 @@ int RunInfo(const std::vector<std::string>& args, const CliOptions& options, std
   if (args.size() != 1) return ReportUsage(options, out, err, "info");
   const ConvertFormat* format = ConvertFormatOfPath(args[0]);
   if (format == nullptr || format->name == "igc") return RunIgcInfo(args, options, out, err);
+  if (format->name == "openair") return RunAirspace(args, options, out, err);
   ConvertData data;
   if (const int code = ReadConverted(args[0], *format, options, out, err, data); code != kExitOk) return code;
   if (data.waypointsOnly) {

@@ -5,7 +5,11 @@
 
 #include "cli/TrackFiles.h"
 
+#include "airspace/GpxAirspaceFile.h"
+#include "airspace/OpenAirReader.h"
+#include "airspace/OpenAirWriter.h"
 #include "formats/gpx/GpxReader.h"
+#include "shell/CtrCommands.h"
 #include "formats/gpx/GpxWriter.h"
 #include "formats/igc/IgcReader.h"
 #include "formats/igc/IgcSecurity.h"
@@ -118,8 +122,40 @@ std::int32_t ReadGpx(ui::Ui& ui, std::string& text, ConvertData& out) {
   return formats::gpx::ReadGpxTrack(ui, text, out.points);
 }
 
+// An OpenAir file's airspaces; a dropped one's notice is the Ui's.
+std::int32_t ReadOpenAir(ui::Ui& ui, std::string& text, ConvertData& out) {
+  const std::int32_t count = airspace::ReadOpenAirText(ui, shell::UiCtrNotice(ui), text, out.airspaces);
+  if (count == 0 || (count > 0 && out.airspaces.empty())) {
+    ui::ShowError(ui, "No CTRs found", airspace::kParsingCaption);
+    return 0;
+  }
+  out.airspacesOnly = true;
+  return count;
+}
+
+int WriteOpenAir(ui::MessageBoxes& ui, const ConvertData& data, std::string& text) {
+  airspace::CtrList all = data.airspaces;
+  for (airspace::Ctr& ctr : all) ctr.selected = true;
+  return airspace::WriteOpenAirText(ui, all, 0, airspace::OpenAirMode::SelectedCtrs, text) < 0 ? -1 : 0;
+}
+
+// The GPX airspace file: one track per airspace with an outline.
+int WriteGpxAirspaces(ui::MessageBoxes& ui, const ConvertData& data, const core::CalendarTime& now,
+                      std::string& text) {
+  std::vector<formats::gpx::GpxTrack> tracks;
+  for (const airspace::Ctr& ctr : data.airspaces) {
+    if (std::optional<formats::gpx::GpxTrack> track = airspace::AirspaceGpxTrack(ctr)) tracks.push_back(std::move(*track));
+  }
+  if (!formats::gpx::BuildGpxTrackText(tracks, now, text)) {
+    ui::ShowError(ui, "Memory allocation error", "Save CTR(s) in .gpx file");
+    return -1;
+  }
+  return 0;
+}
+
 int WriteGpx(ui::MessageBoxes& ui, const ConvertData& data, std::string& text) {
   const core::CalendarTime now = core::CurrentUtcCalendar();
+  if (data.airspacesOnly) return WriteGpxAirspaces(ui, data, now, text);
   if (data.waypointsOnly) return formats::gpx::WriteGpxWaypoints(ui, data.waypoints, now, text);
   return formats::gpx::WriteGpxTrack(ui, data.points, now, text);
 }
@@ -129,13 +165,14 @@ namespace wpt = formats::waypoints;
 const ConvertFormat kFormats[] = {
     {"igc", {".igc"}, ReadIgc, WriteIgc},
     {"kml", {".kml"}, ReadKml, WriteKml, true, true},
-    {"gpx", {".gpx"}, ReadGpx, WriteGpx, true, true},
+    {"gpx", {".gpx"}, ReadGpx, WriteGpx, true, true, true},
     // A .wpt file may be Ozi, GEO or UTM: it is read by its content and
     // written as Ozi.
     {"ozi", {".wpt"}, ReadWaypoints, WriteWaypoints<wpt::WriteOziWaypoints>, false, true},
     {"geo", {}, ReadWaypoints, WriteWaypoints<wpt::WriteGeoWaypoints>, false, true},
     {"utm", {}, ReadWaypoints, WriteWaypoints<wpt::WriteUtmWaypoints>, false, true},
     {"cup", {".cup"}, ReadWaypoints, WriteWaypoints<wpt::WriteCupWaypoints>, false, true},
+    {"openair", {".txt", ".openair"}, ReadOpenAir, WriteOpenAir, false, false, true},
 };
 
 bool SameWithoutCase(std::string_view a, std::string_view b) {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "airspace/Ctr.h"
 #include "core/TrackLog.h"
 #include "core/Waypoint.h"
 #include "ui/Ui.h"
@@ -28,6 +29,8 @@ struct ConvertData {
   bool hasPressureAltitude = false;
   std::string productText;
   std::vector<core::Waypoint> waypoints;
+  bool airspacesOnly = false;  // an OpenAir file: airspaces, no track
+  airspace::CtrList airspaces;
 };
 
 struct ConvertFormat {
@@ -41,6 +44,7 @@ struct ConvertFormat {
   // What write takes: a track, waypoints, or both.
   bool writesTrack = true;
   bool writesWaypoints = false;
+  bool writesAirspaces = false;
 };
 
 std::span<const ConvertFormat> ConvertFormats();

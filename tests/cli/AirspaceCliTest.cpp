@@ -102,6 +102,31 @@ TEST(AirspaceCliTest, ADroppedAirspaceIsNoticedOnStandardError) {
   EXPECT_TRUE(run.out.starts_with("3 CTRs read, 2 kept\nOne (line 1)\n")) << run.out;
 }
 
+TEST(AirspaceCliTest, ConvertWritesOpenAirBackOrTheGpxAirspaceFile) {
+  logvane::testing::TestFolder folder;
+  const std::string in = kOpenAir + "xcsoar_openair.txt";
+  const CliRun openAir = RunCli({"convert", in, folder.file("back.txt")}, folder);
+  EXPECT_EQ(openAir.code, 0) << openAir.err;
+  EXPECT_EQ(openAir.out, folder.file("back.txt") + ": 26 airspaces\n");
+  const CliRun again = RunCli({"--json", "airspace", folder.file("back.txt")}, folder);
+  EXPECT_NE(again.out.find("\"read\":26,"), std::string::npos) << again.out.substr(0, 200);
+  const CliRun gpx = RunCli({"convert", in, folder.file("ctr.gpx")}, folder);
+  EXPECT_EQ(gpx.code, 0) << gpx.err;
+  const std::string text = logvane::testing::ReadAll(folder.file("ctr.gpx"));
+  std::size_t tracks = 0;
+  for (std::size_t at = text.find("<trk>"); at != std::string::npos; at = text.find("<trk>", at + 1)) ++tracks;
+  EXPECT_EQ(tracks, 26u);
+  const CliRun igc = RunCli({"convert", in, folder.file("x.igc")}, folder);
+  EXPECT_EQ(igc.code, 1);
+  EXPECT_NE(igc.err.find("holds airspaces"), std::string::npos) << igc.err;
+  const CliRun refused = RunCli({"convert", kOpenAir + "xcsoar_openair_2.txt", folder.file("y.txt")}, folder);
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_EQ(refused.err, "Parsing CTR buffer: Bad position format on line 13\n");
+  const CliRun info = RunCli({"info", in}, folder);
+  EXPECT_EQ(info.code, 0);
+  EXPECT_TRUE(info.out.starts_with("26 CTRs read, 26 kept\n")) << info.out.substr(0, 100);
+}
+
 // A hostile file is read or refused in one pass with memory of a small
 // multiple of its size.
 TEST(AirspaceCliTest, HostileFilesTakeMemoryOfASmallMultipleOfTheirSize) {

@@ -39,7 +39,7 @@ TEST(ConvertCli, ChoosesFormatsByExtensionOrByFormat) {
   EXPECT_EQ(cli::ConvertFormatOfPath("b.igc")->name, "igc");
   EXPECT_EQ(cli::ConvertFormatOfPath("a.d/b"), nullptr);
   EXPECT_EQ(cli::ConvertFormatNamed("GPX")->name, "gpx");
-  EXPECT_EQ(cli::ConvertFormatNames(), "igc kml gpx ozi geo utm cup");
+  EXPECT_EQ(cli::ConvertFormatNames(), "igc kml gpx ozi geo utm cup openair");
   EXPECT_EQ(cli::ConvertFormatOfPath("b.WPT")->name, "ozi");
 }
 
@@ -91,8 +91,9 @@ TEST(ConvertCli, WaypointFilesAndRefusals) {
       {{"convert", dir.file("broken.gpx"), dir.file("old.kml")}, 1,
        "Parsing track log file: Nesting level not zero at end-of-file\n"},
       {{"convert", dir.file("missing.gpx"), dir.file("old.kml")}, 2, "Error opening file: "},
-      {{"convert", kIgc, dir.file("x.txt")}, 2, "convert: the extension of '"},
-      {{"convert", kIgc, dir.file("x.txt"), "--format", "dat"}, 2, "convert: unknown format 'dat'"},
+      {{"convert", kIgc, dir.file("x.dat")}, 2, "convert: the extension of '"},
+      {{"convert", kIgc, dir.file("x.txt")}, 1, "convert: '"},
+      {{"convert", kIgc, dir.file("x.dat"), "--format", "dat"}, 2, "convert: unknown format 'dat'"},
       {{"convert", kIgc}, 2, "usage: logvane-cli convert IN OUT"},
       {{"verify", dir.file("broken.kml")}, 2, "Error opening file: "},
       {{"verify", dir.file("old.kml")}, 2, "Parsing track log file: No tags found\n"},
