@@ -15,21 +15,12 @@
 #include "analysis/SyntheticTrack.h"
 #include "core/TrackLog.h"
 #include "formats/igc/IgcReader.h"
+#include "../support/Sanitizers.h"
 
 namespace logvane::analysis::test {
 
 // The sanitizer build runs the cubic references on smaller tracks.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr bool kSanitized = true;
-#else
-inline constexpr bool kSanitized = false;
-#endif
-#else
-inline constexpr bool kSanitized = false;
-#endif
+using logvane::testing::kSanitized;
 
 
 inline std::vector<core::TrackPoint> Synthetic(const std::string& text) {

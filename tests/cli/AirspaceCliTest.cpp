@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/Sanitizers.h"
 #include "../support/TestFolder.h"
 
 namespace {
@@ -154,8 +155,11 @@ TEST(AirspaceCliTest, HostileFilesTakeMemoryOfASmallMultipleOfTheirSize) {
     const double sizeKb = static_cast<double>(file.head.size() + file.line.size() * file.repeat) / 1024.0;
     const CliRun run = RunCli({"airspace", path}, folder);
     EXPECT_EQ(run.code, file.code) << file.name << ": " << run.err.substr(0, 200);
-    EXPECT_LT(static_cast<double>(run.maxRssKb - baseline.maxRssKb), 6.0 * sizeKb)
-        << file.name << ": " << run.maxRssKb << " kB for " << sizeKb << " kB";
+    // The sanitizers' shadow memory would hide the reader's own.
+    if (!logvane::testing::kSanitized) {
+      EXPECT_LT(static_cast<double>(run.maxRssKb - baseline.maxRssKb), 6.0 * sizeKb)
+          << file.name << ": " << run.maxRssKb << " kB for " << sizeKb << " kB";
+    }
     std::remove(path.c_str());
   }
 }
